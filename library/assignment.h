@@ -1,0 +1,21 @@
+// assignment.h - one assignment "target = expression", and array declarations.
+#pragma once
+
+#include <cstdint>
+
+#include "quill.h"
+
+namespace quill {
+
+// Performs one assignment. Each output may be null and is written only on
+// success: the entry assigned, the element position i + dim1 * j (-1 for a
+// scalar) and the index pair ((0, 0) for a scalar, (i, 0) for one dimension).
+// Returns 0 or a negative result code.
+intptr_t assign(Quill_context* context, const char* text, intptr_t temp_flag,
+                Quill_entry** entry_out, intptr_t* element_index_out, intptr_t indices_out[2]);
+
+// Creates the arrays of a declaration list such as "a(10), m(3, 4) = (1, 2)".
+// Returns 0 or a negative result code; what was created before a failure stays.
+intptr_t declare_arrays(Quill_context* context, const char* text, intptr_t temp_flag);
+
+}  // namespace quill

@@ -1,0 +1,181 @@
+// name_table.cpp - the name rules and the sorted buckets of the name table.
+//
+// Each bucket is an array of exactly count entries kept in key order. An
+// insertion grows the array by one and moves the tail up behind a binary
+// search; a removal builds the shorter array first so that it can fail
+// without changing anything.
+
+#include "name_table.h"
+
+#include <cstring>
+
+#include "char_classes.h"
+#include "memory.h"
+
+namespace quill {
+namespace {
+
+constexpr const char* basic_words[] = {
+    "continue", "restore", "return", "break", "endif", "gosub", "data",
+    "else",     "goto",    "next",   "read",  "skip",  "dim",   "end",
+    "for",      "rem",     "if",     "on",    "step",  "then",  "to",
+};
+
+bool equal_ignoring_case(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        if (fold_case(*a) != fold_case(*b)) return false;
+        if (*a == 0) return true;
+    }
+}
+
+bool is_reserved_by_host(const Quill_context* context, const char* name) {
+    if (context->reserved_names == nullptr) return false;
+    for (intptr_t i = 0; i < context->reserved_count; ++i) {
+        const char* reserved = context->reserved_names[i];
+        if (reserved != nullptr && equal_ignoring_case(reserved, name)) return true;
+    }
+    return false;
+}
+
+// A run of hexadecimal digits closed by a final h reads as a literal (ffh).
+bool reads_as_hex_literal(const char* name) {
+    const char* p = name;
+    while (has_class(*p, CC_HEX_DIGIT)) ++p;
+    return (*p == 'h' || *p == 'H') && p[1] == 0 && p - name >= 1;
+}
+
+// Position at which name belongs in the bucket (first entry with a larger key).
+intptr_t insertion_point(const Quill_bucket& bucket, const char* name) {
+    intptr_t low = 0;
+    intptr_t high = bucket.count;
+    while (low < high) {
+        intptr_t mid = low + (high - low) / 2;
+        if (compare_keys(bucket.entries[mid].name, name) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+}  // namespace
+
+int bucket_index(char first) {
+    if (!has_class(first, CC_LETTER)) return -1;
+    return fold_case(first) - 'a';
+}
+
+int compare_keys(const char* a, const char* b) {
+    // Every name of a bucket shares its first letter, so the key starts after it.
+    if (*a != 0) ++a;
+    if (*b != 0) ++b;
+    for (;; ++a, ++b) {
+        unsigned char x = fold_case(*a);
+        unsigned char y = fold_case(*b);
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0) return 0;
+    }
+}
+
+Quill_entry* find_in_bucket(const Quill_bucket& bucket, const char* name) {
+    intptr_t low = 0;
+    intptr_t high = bucket.count - 1;
+    while (low <= high) {
+        intptr_t mid = low + (high - low) / 2;
+        int order = compare_keys(name, bucket.entries[mid].name);
+        if (order == 0) return &bucket.entries[mid];
+        if (order > 0)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    return nullptr;
+}
+
+Quill_entry* find_name(Quill_context* context, const char* name) {
+    int index = bucket_index(name[0]);
+    if (index < 0) return nullptr;
+    return find_in_bucket(context->buckets[index], name);
+}
+
+bool is_basic_word(const char* name) {
+    for (const char* word : basic_words)
+        if (equal_ignoring_case(word, name)) return true;
+    return false;
+}
+
+Quill_bucket* check_new_name(Quill_context* context, const char* name) {
+    int index = bucket_index(name[0]);
+    if (index < 0) return nullptr;
+    size_t length = std::strlen(name);
+    if (length > QUILL_NAME_MAX) return nullptr;
+    if (is_basic_word(name) || is_reserved_by_host(context, name)) return nullptr;
+    if (context->reject_hex_names != 0 && length >= 2 && reads_as_hex_literal(name)) return nullptr;
+    for (const char* p = name + 1; *p != 0; ++p)
+        if (!has_class(*p, CC_NAME)) return nullptr;
+    Quill_bucket& bucket = context->buckets[index];
+    if (find_in_bucket(bucket, name) != nullptr) return nullptr;
+    return &bucket;
+}
+
+InsertResult insert_entry(Quill_context* context, const Quill_entry& filled) {
+    Quill_bucket* bucket = check_new_name(context, filled.name);
+    if (bucket == nullptr) return INSERT_REFUSED;
+
+    double* data = nullptr;
+    if (filled.attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) {
+        size_t dim1 = static_cast<size_t>(filled.payload.array.dim1);
+        size_t dim2 = static_cast<size_t>(filled.payload.array.dim2);
+        if (dim2 != 0 && dim1 > static_cast<size_t>(-1) / dim2) return INSERT_NO_MEMORY;
+        data = allocate_array<double>(dim1 * dim2);
+        if (data == nullptr) return INSERT_NO_MEMORY;
+        for (size_t i = 0; i < dim1 * dim2; ++i) data[i] = 0.0;
+    }
+
+    auto* grown = reallocate_array<Quill_entry>(bucket->entries, static_cast<size_t>(bucket->count) + 1);
+    if (grown == nullptr) {
+        release(data);
+        return INSERT_NO_MEMORY;
+    }
+    bucket->entries = grown;
+
+    intptr_t at = insertion_point(*bucket, filled.name);
+    std::memmove(&grown[at + 1], &grown[at], static_cast<size_t>(bucket->count - at) * sizeof(Quill_entry));
+    Quill_entry& entry = grown[at];
+    entry = filled;
+    std::memset(entry.name, 0, sizeof entry.name);
+    std::memcpy(entry.name, filled.name, std::strlen(filled.name));
+    if (data != nullptr) entry.payload.array.data = data;
+    ++bucket->count;
+    return INSERT_DONE;
+}
+
+void free_entry_storage(Quill_entry& entry) {
+    if (entry.attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) {
+        release(entry.payload.array.data);
+        entry.payload.array.data = nullptr;
+    }
+}
+
+bool remove_entry(Quill_bucket& bucket, Quill_entry* entry) {
+    if (bucket.count == 1) {
+        free_entry_storage(*entry);
+        release(bucket.entries);
+        bucket.entries = nullptr;
+        bucket.count = 0;
+        return true;
+    }
+    auto* shorter = allocate_array<Quill_entry>(static_cast<size_t>(bucket.count) - 1);
+    if (shorter == nullptr) return false;
+    intptr_t at = entry - bucket.entries;
+    std::memcpy(shorter, bucket.entries, static_cast<size_t>(at) * sizeof(Quill_entry));
+    std::memcpy(shorter + at, bucket.entries + at + 1,
+                static_cast<size_t>(bucket.count - at - 1) * sizeof(Quill_entry));
+    free_entry_storage(*entry);
+    release(bucket.entries);
+    bucket.entries = shorter;
+    --bucket.count;
+    return true;
+}
+
+}  // namespace quill

@@ -1,0 +1,56 @@
+// name_table.h - the 26 sorted buckets of a context: name rules, lookup,
+// insertion and removal.
+//
+// Every operation that adds or removes a name goes through insert_entry and
+// remove_entry, so the buckets stay sorted and a failure never leaves a
+// half-changed table.
+#pragma once
+
+#include <cstdint>
+
+#include "quill.h"
+
+namespace quill {
+
+// Bucket number of a name's first byte (0 for a/A .. 25 for z/Z), -1 if it is
+// not an ASCII letter.
+int bucket_index(char first);
+
+// Compares two names by their bucket key: from the second byte on, A-Z folded
+// to a-z, bytes unsigned, a prefix first. Negative, zero or positive.
+int compare_keys(const char* a, const char* b);
+
+// Binary search of one bucket; nullptr when the name is not there.
+Quill_entry* find_in_bucket(const Quill_bucket& bucket, const char* name);
+
+// Finds a name anywhere in the table (case ignored); nullptr when absent or
+// when the first byte is not a letter.
+Quill_entry* find_name(Quill_context* context, const char* name);
+
+// True for the 21 BASIC words ("continue" ... "to"), case ignored.
+bool is_basic_word(const char* name);
+
+// The name rules for a new name. Gives the bucket the name would go into, or
+// nullptr when the name is refused.
+Quill_bucket* check_new_name(Quill_context* context, const char* name);
+
+enum InsertResult : intptr_t {
+    INSERT_DONE = 1,
+    INSERT_NO_MEMORY = 0,
+    INSERT_REFUSED = -1,
+};
+
+// Checks the name of a filled entry and inserts a copy of it. For an array
+// entry (ATTR_ARRAY1 or ATTR_ARRAY2) it allocates payload.array.dim1 * dim2
+// zeroed doubles itself; the caller guarantees both dimensions are >= 1.
+// On anything but INSERT_DONE the table is unchanged.
+InsertResult insert_entry(Quill_context* context, const Quill_entry& filled);
+
+// Removes one entry of a bucket and frees an array's storage. Returns false
+// when memory ran out; the table is then unchanged.
+bool remove_entry(Quill_bucket& bucket, Quill_entry* entry);
+
+// Frees the storage of an array entry (no-op for other kinds).
+void free_entry_storage(Quill_entry& entry);
+
+}  // namespace quill

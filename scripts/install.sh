@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs everything Quill needs to build and test on Debian 12.
+# Idempotent and quick when everything is already present.
+set -euo pipefail
+
+packages=(
+  build-essential g++ cmake pkg-config
+  googletest libgtest-dev libbenchmark-dev
+  g++-multilib qemu-user
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install.sh: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
