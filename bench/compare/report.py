@@ -15,6 +15,7 @@ import argparse
 import json
 import math
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -62,7 +63,9 @@ def fmt_ratio(value):
 def machine_line(context):
     cpus = context.get("num_cpus", "?")
     mhz = context.get("mhz_per_cpu", "?")
-    return f"{cpus} CPUs at {mhz} MHz, load average {context.get('load_avg', '?')}"
+    load = context.get("load_avg")
+    load_text = ", ".join(f"{value:.2f}" for value in load) if load else "?"
+    return f"{cpus} CPUs at {mhz} MHz, load average {load_text}"
 
 
 # ---- Expressions ----------------------------------------------------------------
@@ -149,7 +152,7 @@ def report_scaling(path):
     for key, points in series.items():
         points.sort()
         print(f"{SERIES_TEXT.get(key, key)}:\n")
-        print("| n | ns per item | per item vs smallest n | n log n would give |")
+        print("| n | ns per item | per item vs smallest n | log n vs log of smallest n |")
         print("|---:|---:|---:|---:|")
         n0, v0 = points[0]
         for n, value in points:
@@ -174,7 +177,7 @@ def report_scaling(path):
 # ---- BASIC programs -------------------------------------------------------------------
 
 def engines(build):
-    compare = os.path.join(build, "bench", "compare")
+    compare = os.path.join(os.path.abspath(build), "bench", "compare")
     return [
         ("Quill", lambda p: [os.path.join(compare, "quill_basic_run"), os.path.join(PROGRAMS, "quill", p + ".bas")]),
         ("yabasic", lambda p: ["yabasic", os.path.join(PROGRAMS, "yabasic", p + ".yab")]),
@@ -184,13 +187,21 @@ def engines(build):
     ]
 
 
+def children_cpu_seconds():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def run_once(command):
-    """Runs a command; gives (wall seconds, last non-empty output line, exit status, error text)."""
+    """Runs a command; gives (wall seconds, CPU seconds, last non-empty output line,
+    exit status, error text)."""
+    cpu_before = children_cpu_seconds()
     start = time.perf_counter()
     done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, cwd=PROGRAMS)
     elapsed = time.perf_counter() - start
+    cpu = children_cpu_seconds() - cpu_before
     lines = [line.strip() for line in done.stdout.decode("latin-1").splitlines() if line.strip()]
-    return elapsed, (lines[-1] if lines else ""), done.returncode, done.stderr.decode("latin-1").strip()
+    return elapsed, cpu, (lines[-1] if lines else ""), done.returncode, done.stderr.decode("latin-1").strip()
 
 
 PROGRAM_ORDER = ["count", "matrix", "sieve", "gosub", "data", "startup"]
@@ -213,16 +224,18 @@ def report_programs(build, runs, only):
         # run's result is checked against the native one; a tool that needs
         # more than two seconds per run gets three runs.
         times = {tool: [] for tool in tool_names}
+        cpu_times = {tool: [] for tool in tool_names}
         results = {}
         for round_number in range(runs):
             for tool, command in tools:
                 if round_number >= 3 and times[tool] and times[tool][0] > 2.0:
                     continue
-                elapsed, line, status, error = run_once(command(program))
+                elapsed, cpu, line, status, error = run_once(command(program))
                 if status != 0:
                     broken.append(f"{program}: {tool} exited with {status}: {error[:200]}")
                 results.setdefault(tool, set()).add(line)
                 times[tool].append(elapsed)
+                cpu_times[tool].append(cpu)
             reference = results["native"]
             wrong = [t for t in tool_names if results[t] != reference or len(reference) != 1]
             if wrong or broken:
@@ -230,30 +243,37 @@ def report_programs(build, runs, only):
                            for t in wrong]
                 break
         else:
-            medians[program] = {tool: statistics.median(values) for tool, values in times.items()}
-            medians[program]["result"] = next(iter(results["native"]))
+            medians[program] = {
+                "wall": {tool: statistics.median(values) for tool, values in times.items()},
+                "cpu": {tool: statistics.median(values) for tool, values in cpu_times.items()},
+                "result": next(iter(results["native"])),
+            }
         print(f"  {program}: {'done' if program in medians else 'FAILED'}", file=sys.stderr)
 
-    print(f"BASIC programs, median wall time in ms over {runs} runs (3 for tools slower than 2 s):\n")
-    print("| program | result | " + " | ".join(tool_names) + " |")
-    print("|---|---:|" + "---:|" * len(tool_names))
-    for program, row in medians.items():
-        print(f"| {program} | {row['result']} | " + " | ".join(f"{row[t] * 1000:,.1f}" for t in tool_names) + " |")
-    print("\nRatios, tool time / Quill time (above 1: Quill is faster):\n")
     peers = [t for t in tool_names if t != "Quill"]
-    print("| program | " + " | ".join(peers) + " |")
-    print("|---|" + "---:|" * len(peers))
     failures = list(broken)
-    for program, row in medians.items():
-        ratios = {t: row[t] / row["Quill"] for t in peers}
-        print(f"| {program} | " + " | ".join(fmt_ratio(ratios[t]) if ratios[t] >= 0.1 else f"{ratios[t]:.3f}x"
-                                            for t in peers) + " |")
-        if program in NOT_JUDGED:
-            continue
-        for peer, target in PROGRAM_TARGETS.items():
-            if ratios[peer] < target:
-                failures.append(f"{program}: {peer}/Quill is {fmt_ratio(ratios[peer])}, target {target:.0f}x")
-    print()
+    # Wall time is what a user waits for; CPU time (user + system) is the
+    # cross-check on a shared machine, where other work stretches wall time.
+    for measure, title in (("wall", "wall time"), ("cpu", "CPU time (user + system)")):
+        print(f"BASIC programs, median {title} in ms over {runs} runs (3 for tools slower than 2 s):\n")
+        print("| program | result | " + " | ".join(tool_names) + " |")
+        print("|---|---:|" + "---:|" * len(tool_names))
+        for program, row in medians.items():
+            print(f"| {program} | {row['result']} | "
+                  + " | ".join(f"{row[measure][t] * 1000:,.1f}" for t in tool_names) + " |")
+        print(f"\nRatios of {title}, tool / Quill (above 1: Quill is faster):\n")
+        print("| program | " + " | ".join(peers) + " |")
+        print("|---|" + "---:|" * len(peers))
+        for program, row in medians.items():
+            ratios = {t: row[measure][t] / max(row[measure]["Quill"], 1e-6) for t in peers}
+            print(f"| {program} | " + " | ".join(fmt_ratio(ratios[t]) if ratios[t] >= 0.1 else f"{ratios[t]:.3f}x"
+                                                for t in peers) + " |")
+            if measure != "wall" or program in NOT_JUDGED:
+                continue
+            for peer, target in PROGRAM_TARGETS.items():
+                if ratios[peer] < target:
+                    failures.append(f"{program}: {peer}/Quill is {fmt_ratio(ratios[peer])}, target {target:.0f}x")
+        print()
     verdict(failures, "programs: Quill is at least 2x faster than yabasic and 50x faster than bwbasic on every program")
     return 1 if broken else 0
 

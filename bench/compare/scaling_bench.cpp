@@ -6,12 +6,12 @@
 // lines (the run is stopped by the start callback, so only preparation and
 // label resolution are timed). Items are names, evaluations or lines, so the
 // rate shows the cost per item at each n: a cost per item that grows with n
-// like n itself means quadratic growth in total.
+// like n itself means quadratic growth in total. Times are the thread's CPU
+// time, so that other work on a shared machine does not blur the growth.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -19,11 +19,19 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "quill.h"
 
 namespace {
 
 const long sizes[] = {1000, 3000, 10000, 30000, 100000};
+
+double thread_cpu_seconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // A size whose predecessor in the same series took longer than this per
 // iteration is skipped, so that a quadratic series cannot stall the run.
@@ -71,17 +79,17 @@ void insert_names(benchmark::State& state, bool shuffled) {
             state.SkipWithError("Quill_init failed");
             return;
         }
-        auto start = std::chrono::steady_clock::now();
+        double start = thread_cpu_seconds();
         for (const Quill_varinfo& info : infos) {
             if (Quill_new_param(&context, &info) != 1) {
                 state.SkipWithError("Quill_new_param refused a name");
                 break;
             }
         }
-        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        double elapsed = thread_cpu_seconds() - start;
         Quill_term(&context);
-        state.SetIterationTime(elapsed.count());
-        slowest = std::max(slowest, elapsed.count());
+        state.SetIterationTime(elapsed);
+        slowest = std::max(slowest, elapsed);
     }
     slowest_iteration[series] = slowest;
     state.SetItemsProcessed(state.iterations() * n);
@@ -186,9 +194,9 @@ void prepare_program(benchmark::State& state) {
 
     double slowest = 0.0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = thread_cpu_seconds();
         intptr_t code = Quill_BASIC(&context, &program);
-        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        double elapsed = thread_cpu_seconds() - start;
         if (code != stop_after_preparation) {
             char message[128];
             std::snprintf(message, sizeof message, "preparation failed: code %ld at line %ld",
@@ -196,8 +204,8 @@ void prepare_program(benchmark::State& state) {
             state.SkipWithError(message);
             break;
         }
-        state.SetIterationTime(elapsed.count());
-        slowest = std::max(slowest, elapsed.count());
+        state.SetIterationTime(elapsed);
+        slowest = std::max(slowest, elapsed);
     }
     Quill_term(&context);
     slowest_iteration[series] = slowest;
