@@ -22,10 +22,11 @@ namespace quill {
 namespace {
 
 // How deep parentheses, argument lists and array indexes may nest in one
-// evaluation, whatever paren_limit says. Each nesting costs about one level
-// record and an argument array on the stack (roughly 1.2 KiB, three to four
-// times that with the address sanitizer), so 256 stays well inside a thread
-// with a 1 MiB stack and leaves room for the caller. Deeper texts get -5.
+// evaluation, whatever paren_limit says. One nesting costs a level record, an
+// argument array and a few frames: about 1.1 KiB of stack (1.8 KiB with the
+// address sanitizer), so 256 of them need about 300 KiB (470 KiB) and fit a
+// thread with a 1 MiB stack with room to spare for the caller. Deeper texts
+// are refused with -5.
 constexpr intptr_t max_nesting = 256;
 
 // The first byte of a token selects its handler.
