@@ -267,13 +267,14 @@ Step handle_white(Reader& reader, Level&) {
 
 Step handle_level_end(Reader&, Level&) { return Step::level_end; }
 
-constexpr Handler handlers[TOKEN_KIND_COUNT] = {
+constexpr Handler handlers[] = {
     handle_invalid,           handle_number,        handle_name,
     handle_additive,          handle_multiplicative, handle_single_operator,
     handle_compound_operator, handle_open_paren,    handle_close_paren,
     handle_char_constant,     handle_char_memory,   handle_white,
     handle_level_end,
 };
+static_assert(std::size(handlers) == TOKEN_KIND_COUNT);
 
 intptr_t evaluate_level(Reader& reader) {
     Quill_context* context = reader.context;

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -420,6 +422,50 @@ TEST(Evaluator, TruncateToInt64) {
         {HUGE_VAL, INT64_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(quill::truncate_to_int64(c.value), c.expected) << c.value;
+}
+
+// Random texts from the bytes that matter, each in a heap block of exactly its
+// size, so that the sanitizer sees any read past the NUL.
+TEST(Evaluator, RandomTextsStayInsideTheirBytes) {
+    TestContext context;
+    add_value(context, "x", 2.0);
+    add_builtin(context, "f", 1, twice);
+    add_builtin(context, "g", 2, difference);
+    double* data = add_array(context, "a", 3);
+    ASSERT_NE(data, nullptr);
+    double cells[3] = {1.0, 2.0, 3.0};
+    context->char_memory = cells;
+    context->char_memory_count = 3;
+
+    const std::string pieces[] = {
+        "0", "1", "9", ".", "e", "E", "h", "b", "x", "f(", "g(", "a(", "FF", "z", "+", "-", "*", "/", "%", "^",
+        "<", ">", "=", "!", "&", "|", "~", "<<", ">>", "<=", "!=", "(", ")", ",", "'", "\\", " ", "\t", "\n",
+        "\xb1", "\xb3", "\xdd", "\x81", "\xff", "\"", "#", "_", "1e308", "0FFh", "'A'", "'\\n'",
+    };
+    std::mt19937 random(20240607);
+    std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> count(0, 24);
+    quill::testing::reset_allocation_counters();
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (int n = count(random); n > 0; --n) text += pieces[pick(random)];
+        context->paren_limit = round % 2 == 0 ? 64 : 3;
+        std::unique_ptr<char[]> exact(new char[text.size() + 1]);
+        std::memcpy(exact.get(), text.c_str(), text.size() + 1);
+        context->expr_text = exact.get();
+        intptr_t code = Quill(context.get());
+        const char* end = exact.get() + text.size();
+        ASSERT_LE(code, 0) << text;
+        ASSERT_GE(context->cursor, exact.get()) << text;
+        ASSERT_LE(context->cursor, end) << text;
+        if (code == 0) {
+            ASSERT_EQ(context->cursor, end) << text;
+            ASSERT_TRUE(std::isfinite(context->result)) << text;
+        } else {
+            ASSERT_EQ(context->result, 0.0) << text;
+        }
+    }
+    EXPECT_EQ(quill::testing::allocation_count(), 0);
 }
 
 // ---- Nesting deeper than the stack allows --------------------------------
