@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "huge_allocations.h"
 #include "memory.h"
 #include "name_table.h"
 #include "quill.h"
@@ -14,9 +15,6 @@
 #include "test_context.h"
 #include "variable_helpers.h"
 #include "variables.h"
-
-// Huge arrays must come back as "out of memory", not abort the sanitizer build.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace {
 

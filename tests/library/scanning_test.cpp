@@ -1,0 +1,231 @@
+// The scanning helpers for host statements: quoted items, the five text-only
+// scanners and the three that read values and variable references. Every
+// text lives in a heap block of exactly its size, so the sanitizer build
+// catches any read behind the terminating NUL.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "char_classes.h"
+#include "heap_text.h"
+#include "quill.h"
+#include "scanning.h"
+
+namespace {
+
+using quill_test::HeapText;
+using namespace std::string_literals;
+
+struct SkipCase {
+    std::string text;
+    long end;  // offset of the returned position
+};
+
+TEST(QuotedItems, CharacterConstants) {
+    const SkipCase cases[] = {
+        {"''x", 2},       {"'a'x", 3},    {"'\\n'x", 4},  {"'\\''x", 4}, {"'ab'x", 4},
+        {"'\\\\'x", 4},   {"'abc'x", 2},  // no quote among the next three: the quote and a only
+        {"'a\\'x", 2},    // the escaped quote does not close
+        {"'", 1},         {"'a", 2},      {"'ab", 3},     {"'abc", 2},
+        {"'\\", 2},       {"'\\'", 3},    {"'\\\\", 3},   // never past the NUL
+    };
+    for (const SkipCase& c : cases) {
+        HeapText text(c.text);
+        EXPECT_EQ(text.offset(quill::skip_char_constant(text.get())), c.end) << c.text;
+    }
+}
+
+TEST(QuotedItems, StringBodies) {
+    const SkipCase cases[] = {
+        {"\"abc\"x", 4},
+        {"\"\"", 1},
+        {"\"a,b", 4},                    // unclosed: the end of the text
+        {"\"\x81\"\"x", 3},              // a double-byte character hides its trail byte
+        {"\"ab\x81", 4},                 // a lead byte at the end ends the string
+        {"\"\x81", 2},
+        {"\"it's\", x", 5},              // 's", is no constant: only ' and s are passed
+        {"\"'\"'\"", 4},                 // the constant '"' is stepped over whole
+        {"\"'", 2},                      // a constant that meets the end
+        {"\"'\\", 3},
+    };
+    for (const SkipCase& c : cases) {
+        HeapText text(c.text);
+        EXPECT_EQ(text.offset(quill::skip_string_body(text.get())), c.end) << c.text;
+    }
+}
+
+TEST(SearchChar, FindsDelimitersOnlyAtTheOuterLevel) {
+    struct Case {
+        std::string text;
+        const char* delimiters;
+        long found;  // -1: the end of the text
+    };
+    const Case cases[] = {
+        {"\"a;b\";c", ";", 5},
+        {"f(1;2);3", ";", 6},
+        {"';' x", ";", -1},
+        {"a,b;c", ";,", 1},
+        {"", ";", -1},
+        {"abc", "", -1},
+        {"a(b)c(", "(", -1},               // parentheses are never found
+        {"a)b;c", ";", -1},                // a stray ")" leaves the outer level
+        {"ab\x81" "c", "\x81", 2},         // bytes compared unsigned
+        {"(1;2", ";", -1},                 // the end stops the search inside parentheses
+        {"\"abc", ";", -1},
+        {"'a", ";", -1},
+        {"'\\", ";", -1},
+        {"\"ab\x81", ";", -1},
+        {"x;\"", "\"", -1},                // a quote is never a delimiter
+        {"a ; b", ";", 2},
+    };
+    for (const Case& c : cases) {
+        HeapText text(c.text);
+        HeapText delimiters(c.delimiters);
+        long expected = c.found < 0 ? static_cast<long>(c.text.size()) : c.found;
+        EXPECT_EQ(text.offset(Quill_search_char(text.get(), delimiters.get())), expected) << c.text;
+    }
+}
+
+TEST(SearchWord, FindsAStandingWordAtTheOuterLevel) {
+    struct Case {
+        std::string text;
+        long from;
+        const char* word;
+        long found;  // -1: the end of the text
+    };
+    const Case cases[] = {
+        {"if a=1 then b=2", 0, "then", 7},
+        {"if a=1 THEN:b=2", 0, "then", 7},        // case ignored, a colon behind
+        {"if a=1\tthen\n", 0, "then", 7},
+        {"then x", 0, "then", 0},                 // at the start of the text
+        {"if a=1 then", 0, "then", 7},            // the NUL behind
+        {"if athen=1", 0, "then", -1},            // no white space before
+        {"if a=1 thenx", 0, "then", -1},          // not standing alone
+        {"if a=1 then(", 0, "then", -1},
+        {"if (x then) y", 0, "then", -1},
+        {"if \"x then\" then y", 0, "then", 12},
+        {"if 'a' then", 0, "then", 7},
+        {"then a then", 1, "then", 7},            // the search begins later
+        {"a then", 2, "then", 2},                 // white space before the starting point counts
+        {"a:b\nc then", 0, "then", 6},            // across statement and line ends
+        {"if a=1 the", 0, "then", -1},            // the text ends inside the word
+        {"if a=1 th", 0, "then", -1},
+        {"(x then", 0, "then", -1},
+        {"\"x then", 0, "then", -1},
+        {"'", 0, "then", -1},
+        {"", 0, "then", -1},
+        {"a  b", 0, "", -1},                      // an empty word is never found
+    };
+    for (const Case& c : cases) {
+        HeapText text(c.text);
+        long expected = c.found < 0 ? static_cast<long>(c.text.size()) : c.found;
+        const char* found = Quill_search_word(text.get(), text.get() + c.from, c.word,
+                                              static_cast<intptr_t>(std::strlen(c.word)));
+        EXPECT_EQ(text.offset(found), expected) << c.text;
+    }
+}
+
+TEST(StringCopy, CopiesAQuotedStringAsFarAsItFits) {
+    struct Case {
+        std::string text;
+        intptr_t size;
+        std::string copied;
+        long stopped;
+    };
+    const Case cases[] = {
+        {"\"abcdef\"", 5, "abcd", 5},            // stops at the first byte not copied
+        {"\"abcd\"", 5, "abcd", 5},              // fits exactly: on the closing quote
+        {" \t\"a b\" rest", 10, "a b", 6},
+        {"\"abc", 10, "abc", 4},                 // unclosed: at the end
+        {"\"\"", 2, "", 1},
+        {"  name", 10, "", 2},                   // no quote: empty, on the first byte
+        {"", 10, "", 0},
+        {"\"a\x82\xa0\"", 3, "a", 2},            // no room for both bytes
+        {"\"a\x82\xa0\"", 4, "a\x82\xa0", 4},
+        {"\"a\x82", 10, "a", 2},                 // a lead byte without trail byte
+        {"\"a\x82\"b\"", 10, "a\x82\"b", 5},     // the trail byte may be a quote
+    };
+    for (const Case& c : cases) {
+        HeapText text(c.text);
+        HeapText destination(std::string(static_cast<size_t>(c.size) - 1, 'X'));
+        char* stopped = Quill_stringcopy(destination.get(), text.get(), c.size);
+        EXPECT_EQ(text.offset(stopped), c.stopped) << c.text;
+        EXPECT_EQ(std::string(destination.get()), c.copied) << c.text;
+    }
+}
+
+TEST(StringCopy, TooSmallADestinationIsLeftAlone) {
+    for (intptr_t size : {intptr_t{1}, intptr_t{0}, intptr_t{-5}}) {
+        char destination[4] = "XYZ";
+        HeapText text("\"abc\"");
+        EXPECT_EQ(Quill_stringcopy(destination, text.get(), size), text.get());
+        EXPECT_STREQ(destination, "XYZ");
+    }
+}
+
+TEST(GetWord, CopiesTheNextWordWithoutWhiteSpace) {
+    struct Case {
+        std::string text;
+        intptr_t size;
+        std::string word;
+        long start;
+        long stopped;
+    };
+    const Case cases[] = {
+        {", ab c+1", 16, "abc", 2, 6},
+        {"", 16, "", 0, 0},
+        {"  ,,  ", 16, "", 6, 6},
+        {"abc", 16, "abc", 0, 3},
+        {"abc \r\n", 16, "abc", 0, 4},           // a line end is a separator
+        {"'a' b,x", 16, "'a'b", 0, 5},           // a constant whole, quotes included
+        {"' ' x", 16, "' 'x", 0, 5},
+        {"'(' x", 16, "'('x", 0, 5},
+        {"\"a, b\"+1", 16, "\"a, b\"", 0, 6},    // so is a string
+        {"abcdef", 4, "abc", 0, 3},              // full: the first byte not copied
+        {"ab 'cd'", 4, "ab", 0, 3},              // a constant that does not fit stays
+        {"ab'", 16, "ab'", 0, 3},                // a constant that meets the end
+        {"'\\", 16, "'\\", 0, 2},
+        {"\"ab", 16, "\"ab", 0, 3},
+        {"x\x81", 16, "x\x81", 0, 2},
+    };
+    for (const Case& c : cases) {
+        HeapText text(c.text);
+        HeapText destination(std::string(static_cast<size_t>(c.size) - 1, 'X'));
+        char* start = nullptr;
+        char* stopped = Quill_getword(text.get(), destination.get(), c.size, &start);
+        EXPECT_EQ(text.offset(stopped), c.stopped) << c.text;
+        EXPECT_EQ(text.offset(start), c.start) << c.text;
+        EXPECT_EQ(std::string(destination.get()), c.word) << c.text;
+    }
+}
+
+TEST(GetWord, StartOutputIsOptionalAndSmallDestinationsAreLeftAlone) {
+    HeapText text("  word");
+    char destination[8];
+    EXPECT_EQ(text.offset(Quill_getword(text.get(), destination, sizeof destination, nullptr)), 6);
+    EXPECT_STREQ(destination, "word");
+
+    char small[2] = "Z";
+    char* start = nullptr;
+    EXPECT_EQ(Quill_getword(text.get(), small, 1, &start), text.get());
+    EXPECT_STREQ(small, "Z");
+    EXPECT_EQ(start, nullptr);
+}
+
+TEST(IsSep, MatchesTheSeparatorClass) {
+    const std::string separators = "\r\n!%&()*+,-/:<=>^|~"s + '\0';
+    for (int byte = 0; byte < 256; ++byte) {
+        bool expected = separators.find(static_cast<char>(byte)) != std::string::npos;
+        EXPECT_EQ(Quill_issep(byte), expected ? 1 : 0) << byte;
+    }
+    // A byte handed over as a signed char is the same byte.
+    EXPECT_EQ(Quill_issep(static_cast<signed char>('\x81')), 0);
+    EXPECT_EQ(Quill_issep(':'), 1);
+    EXPECT_EQ(Quill_issep('.'), 0);
+    EXPECT_EQ(Quill_issep(' '), 0);
+}
+
+}  // namespace
