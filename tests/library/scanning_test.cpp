@@ -8,11 +8,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "char_classes.h"
 #include "heap_text.h"
 #include "quill.h"
 #include "scanning.h"
+#include "test_context.h"
 
 namespace {
 
@@ -226,6 +228,158 @@ TEST(IsSep, MatchesTheSeparatorClass) {
     EXPECT_EQ(Quill_issep(':'), 1);
     EXPECT_EQ(Quill_issep('.'), 0);
     EXPECT_EQ(Quill_issep(' '), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using quill_test::TestContext;
+
+class ValueScanning : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(context.ready());
+        Quill_varinfo info{};
+        std::strcpy(info.name, "x");
+        ASSERT_EQ(Quill_new_param(context.get(), &info), 1);
+        std::strcpy(info.name, "a");
+        info.var_kind = 1;
+        info.dim1 = 3;
+        ASSERT_EQ(Quill_new_param(context.get(), &info), 1);
+        std::strcpy(info.name, "b");
+        info.var_kind = 2;
+        info.dim1 = 2;
+        info.dim2 = 3;
+        ASSERT_EQ(Quill_new_param(context.get(), &info), 1);
+        ASSERT_EQ(Quill_setconst(context.get(), "k", 4.0), 1);
+    }
+
+    TestContext context;
+};
+
+struct ValuesCase {
+    std::string text;
+    intptr_t count;
+    intptr_t code;
+    std::vector<double> values;  // on success
+    long pointer;                // where the text pointer stands afterwards
+};
+
+TEST_F(ValueScanning, GetargsReadsACommaSeparatedList) {
+    const ValuesCase cases[] = {
+        {"1, 2 ,3", 3, 0, {1, 2, 3}, 7},
+        {"1,,3", 3, 0, {1, 0, 3}, 4},
+        {"  k*2, (1+1)", 2, 0, {8, 2}, 12},
+        {"1,2,3", 2, 0, {1, 2}, 3},           // the rest is the caller's business
+        {"", 1, 0, {0}, 0},
+        {"7", 0, 0, {}, 0},
+        {"1 2", 2, -8, {}, 0},                // 1 2 reads as 12
+        {"1", 2, -8, {}, 0},
+        {"1)", 1, -4, {}, 0},
+        {"  (1", 1, -4, {}, 2},               // an open parenthesis at the end
+        {"1+", 1, -1, {}, 0},
+        {"1/0", 1, -2, {}, 0},
+        {"nothing", 1, -21, {}, 0},
+    };
+    for (const ValuesCase& c : cases) {
+        HeapText text(c.text);
+        char* pointer = text.get();
+        double values[4] = {-1, -1, -1, -1};
+        EXPECT_EQ(Quill_getargs(context.get(), &pointer, values, c.count), c.code) << c.text;
+        EXPECT_EQ(text.offset(pointer), c.pointer) << c.text;
+        for (size_t k = 0; c.code == 0 && k < c.values.size(); ++k) EXPECT_EQ(values[k], c.values[k]) << c.text;
+    }
+}
+
+TEST_F(ValueScanning, GetParenargsReadsAParenthesizedList) {
+    const ValuesCase cases[] = {
+        {"(1,2)x", 2, 0, {1, 2}, 5},
+        {" ( 1 , k ) ", 2, 0, {1, 4}, 10},
+        {"(,)", 2, 0, {0, 0}, 3},
+        {"()", 1, 0, {0}, 2},
+        {"(1))", 1, 0, {1}, 3},
+        {"( )", 0, 0, {}, 3},                 // no values wanted: only an empty list
+        {"(1)", 0, -23, {}, 1},
+        {"(1,2", 2, -23, {}, 4},
+        {"(1,2,3)", 2, -23, {}, 4},
+        {"((1)", 1, -23, {}, 4},
+        {"(1)", 2, -8, {}, 1},
+        {"1,2)", 2, -22, {}, 0},
+        {"", 1, -22, {}, 0},
+        {"(1+)", 1, -1, {}, 1},
+    };
+    for (const ValuesCase& c : cases) {
+        HeapText text(c.text);
+        char* pointer = text.get();
+        double values[4] = {-1, -1, -1, -1};
+        EXPECT_EQ(Quill_get_parenargs(context.get(), &pointer, values, c.count), c.code) << c.text;
+        EXPECT_EQ(text.offset(pointer), c.pointer) << c.text;
+        for (size_t k = 0; c.code == 0 && k < c.values.size(); ++k) EXPECT_EQ(values[k], c.values[k]) << c.text;
+    }
+}
+
+TEST_F(ValueScanning, GetParamnameReadsAVariableReference) {
+    struct Case {
+        std::string text;
+        intptr_t code;
+        const char* name;    // the variable found (on success)
+        intptr_t index1, index2;  // -7: not written
+        long pointer;        // -1: the pointer is not moved
+    };
+    const Case cases[] = {
+        {"x", 0, "x", -7, -7, 1},
+        {" X , 1", 0, "x", -7, -7, 3},
+        {"a(2)", 0, "a", 2, 1, 4},               // one dimension: the second index is 1
+        {"A ( 2 ) , 1", 0, "a", 2, 1, 8},
+        {"a(-0.5)", 0, "a", 0, 1, 7},
+        {"a(k-2)", 0, "a", 2, 1, 6},
+        {"b(1,2)", 0, "b", 1, 2, 6},
+        {"b(1, 0)x", 0, "b", 1, 0, 7},
+        {"a(3)", -20, nullptr, -7, -7, -1},
+        {"a(-1)", -20, nullptr, -7, -7, -1},
+        {"a(1e300)", -20, nullptr, -7, -7, -1},  // beyond every integer
+        {"b(2,0)", -20, nullptr, -7, -7, -1},
+        {"b(0,3)", -20, nullptr, -7, -7, -1},
+        {"b(0,-1)", -20, nullptr, -7, -7, -1},
+        {"x(0)", -6, nullptr, -7, -7, -1},       // indexes on a scalar
+        {"x(1)", -20, nullptr, -7, -7, -1},      // checked against the scalar's dimension 1 first
+        {"a", -6, nullptr, -7, -7, -1},
+        {"a(1,0)", -6, nullptr, -7, -7, -1},     // two indexes on one dimension
+        {"b(1)", -6, nullptr, -7, -7, -1},       // one index on two dimensions
+        {"b(1,2", -23, nullptr, -7, -7, -1},
+        {"b(1,2,0)", -23, nullptr, -7, -7, -1},
+        {"a(1", -8, nullptr, -7, -7, -1},
+        {"a(1/0)", -2, nullptr, -7, -7, -1},
+        {"k", -6, nullptr, -7, -7, -1},          // a constant is no variable
+        {"nothing", -6, nullptr, -7, -7, -1},
+        {"", -6, nullptr, -7, -7, -1},
+        {"(1)", -6, nullptr, -7, -7, -1},
+    };
+    for (const Case& c : cases) {
+        HeapText text(c.text);
+        char* pointer = text.get();
+        Quill_varinfo info{};
+        intptr_t index1 = -7;
+        intptr_t index2 = -7;
+        EXPECT_EQ(Quill_get_paramname(context.get(), &pointer, &info, &index1, &index2), c.code) << c.text;
+        EXPECT_EQ(text.offset(pointer), c.pointer < 0 ? 0 : c.pointer) << c.text;
+        if (c.code != 0) continue;
+        EXPECT_STREQ(info.name, c.name) << c.text;
+        EXPECT_EQ(index1, c.index1) << c.text;
+        EXPECT_EQ(index2, c.index2) << c.text;
+    }
+}
+
+TEST_F(ValueScanning, TheReferenceNamesItsElementInTheStorage) {
+    HeapText text("b(1, 2)");
+    char* pointer = text.get();
+    Quill_varinfo info{};
+    intptr_t i = 0;
+    intptr_t j = 0;
+    ASSERT_EQ(Quill_get_paramname(context.get(), &pointer, &info, &i, &j), 0);
+    info.values[i + info.dim1 * j] = 9.0;
+    EXPECT_EQ(context.eval("b(1, 2)").value, 9.0);
 }
 
 }  // namespace

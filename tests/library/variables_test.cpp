@@ -202,10 +202,13 @@ TEST_F(Variables, ScalarValuesPointIntoTheEntryUntilTheNextChangeOfNames) {
     EXPECT_EQ(Quill_enumerate_param(ctx(), fill_with_index, nullptr), 1);
     EXPECT_EQ(again.values, info.values);
     EXPECT_EQ(*info.values, 1.0);
+    EXPECT_EQ(context.eval("x").value, 1.0);
+    *info.values = 5.0;
+    EXPECT_EQ(context.eval("x").value, 5.0);
     // A new name in the bucket moves the entries: search again for the pointer.
     ASSERT_EQ(new_scalar(ctx(), "xa"), 1);
     ASSERT_EQ(Quill_search_param(ctx(), "x", &again), 1);
-    EXPECT_EQ(*again.values, 1.0);
+    EXPECT_EQ(*again.values, 5.0);
 }
 
 TEST_F(Variables, NewParamKindsAndDimensions) {
