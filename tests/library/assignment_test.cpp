@@ -108,6 +108,8 @@ TEST_F(Assignment, TargetsAndTheirErrors) {
         {"a(10) = 5", -20, nullptr, 0},
         {"a(-1) = 5", -20, nullptr, 0},
         {"a(1e300) = 5", -20, nullptr, 0},
+        {"a(2^32 + 1) = 5", -20, "a(1)", 0},        // no wrap into range on 32 bits
+        {"m(1, 2^32) = 5", -20, "m(1, 0)", 0},
         {"m(3, 0) = 1", -20, nullptr, 0},
         {"m(0, 4) = 1", -20, nullptr, 0},
         {"m(-1, 0) = 1", -20, nullptr, 0},

@@ -339,6 +339,8 @@ TEST_F(ValueScanning, GetParamnameReadsAVariableReference) {
         {"a(3)", -20, nullptr, -7, -7, -1},
         {"a(-1)", -20, nullptr, -7, -7, -1},
         {"a(1e300)", -20, nullptr, -7, -7, -1},  // beyond every integer
+        {"a(2^32 + 1)", -20, nullptr, -7, -7, -1},  // no wrap into range on 32 bits
+        {"b(0, 2^32)", -20, nullptr, -7, -7, -1},
         {"b(2,0)", -20, nullptr, -7, -7, -1},
         {"b(0,3)", -20, nullptr, -7, -7, -1},
         {"b(0,-1)", -20, nullptr, -7, -7, -1},

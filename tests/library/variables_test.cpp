@@ -265,7 +265,7 @@ TEST_F(Variables, NewParamKindsAndDimensions) {
 TEST_F(Variables, NewParamOnlyAllocatableOn64Bit) {
     if (sizeof(void*) != 8) GTEST_SKIP() << "the byte count does not fit 32 bits";
     // 2^59 elements: the byte count fits a size_t, the heap cannot give it.
-    Quill_varinfo info = varinfo("big", 1, intptr_t{1} << 59);
+    Quill_varinfo info = varinfo("big", 1, static_cast<intptr_t>(uint64_t{1} << 59));
     long live = quill::testing::live_allocations();
     EXPECT_EQ(Quill_new_param(ctx(), &info), 0);
     EXPECT_EQ(quill::testing::live_allocations(), live);
