@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "builtin_constants.h"
+#include "evaluator.h"
 #include "random.h"
 
 namespace quill {
@@ -39,14 +40,9 @@ double library_result(double value) {
     return value;
 }
 
-// Truncation toward zero; a value outside the integer's range becomes its most
-// negative value, as the processor's conversion does.
-int64_t truncated(double value) {
-    if (value > -9223372036854775809.0 && value < 9223372036854775808.0) return static_cast<int64_t>(value);
-    return INT64_MIN;
-}
-
-int32_t truncated32(double value) {
+// Truncation toward zero to 32 bits; like truncate_to_int64, a value outside
+// the range becomes the most negative integer, as the processor's conversion does.
+int32_t truncate_to_int32(double value) {
     if (value > -2147483649.0 && value < 2147483648.0) return static_cast<int32_t>(value);
     return INT32_MIN;
 }
@@ -253,14 +249,14 @@ double builtin_radg(const double* args) { return (args[0] * pi) / 200.0; }
 // ---- Factorials, permutations, combinations, divisors and multiples -----------
 
 double builtin_fact(const double* args) {
-    int64_t n = truncated(args[0]);
+    int64_t n = truncate_to_int64(args[0]);
     if (outside_factorial_range(n)) return domain_error();
     return factorial(n);
 }
 
 double builtin_perm(const double* args) {
-    int64_t n = truncated(args[0]);
-    int64_t r = truncated(args[1]);
+    int64_t n = truncate_to_int64(args[0]);
+    int64_t r = truncate_to_int64(args[1]);
     if (outside_factorial_range(n)) return domain_error();
     // n - r outside 0..170, tested without forming n - r (r may be huge).
     if (r > n || r < n - 170) return domain_error();
@@ -268,8 +264,8 @@ double builtin_perm(const double* args) {
 }
 
 double builtin_cmb(const double* args) {
-    int64_t n = truncated(args[0]);
-    int64_t r = truncated(args[1]);
+    int64_t n = truncate_to_int64(args[0]);
+    int64_t r = truncate_to_int64(args[1]);
     if (outside_factorial_range(n) || outside_factorial_range(r) || outside_factorial_range(n - r))
         return domain_error();
     return factorial(n) / (factorial(n - r) * factorial(r));
@@ -347,18 +343,18 @@ double builtin_atanh(const double* args) {
 // ---- Bits, random numbers, Bessel functions ---------------------------------
 
 double builtin_not(const double* args) {
-    auto low_bits = static_cast<uint32_t>(truncated(args[0]));
+    auto low_bits = static_cast<uint32_t>(truncate_to_int64(args[0]));
     return static_cast<double>(static_cast<uint32_t>(~low_bits));
 }
 
 // The generator's next value, 0..32767, scaled by the argument and nothing else.
 double builtin_rnd(const double* args) { return static_cast<double>(next_random()) * args[0]; }
 
-double builtin_bessel1(const double* args) { return library_result(jn(truncated32(args[0]), args[1])); }
+double builtin_bessel1(const double* args) { return library_result(jn(truncate_to_int32(args[0]), args[1])); }
 
 double builtin_bessel2(const double* args) {
     if (args[1] <= 0.0) return domain_error();
-    return library_result(yn(truncated32(args[0]), args[1]));
+    return library_result(yn(truncate_to_int32(args[0]), args[1]));
 }
 
 // ---- Distributions ------------------------------------------------------------
@@ -367,39 +363,39 @@ double builtin_dnl(const double* args) { return normal_lower_tail(args[0]); }
 double builtin_dnu(const double* args) { return 1.0 - normal_lower_tail(args[0]); }
 
 double builtin_dtl(const double* args) {
-    int64_t n = truncated(args[0]);
+    int64_t n = truncate_to_int64(args[0]);
     if (n < 1) return domain_error();
     return t_lower_tail(n, args[1]);
 }
 
 double builtin_dtu(const double* args) {
-    int64_t n = truncated(args[0]);
+    int64_t n = truncate_to_int64(args[0]);
     if (n < 1) return domain_error();
     return 1.0 - t_lower_tail(n, args[1]);
 }
 
 double builtin_dcu(const double* args) {
-    int64_t n = truncated(args[0]);
+    int64_t n = truncate_to_int64(args[0]);
     if (n < 1 || args[1] < 0.0) return domain_error();
     return chi_square_upper_tail(n, args[1]);
 }
 
 double builtin_dcl(const double* args) {
-    int64_t n = truncated(args[0]);
+    int64_t n = truncate_to_int64(args[0]);
     if (n < 1 || args[1] < 0.0) return domain_error();
     return 1.0 - chi_square_upper_tail(n, args[1]);
 }
 
 double builtin_dfu(const double* args) {
-    int64_t n1 = truncated(args[0]);
-    int64_t n2 = truncated(args[1]);
+    int64_t n1 = truncate_to_int64(args[0]);
+    int64_t n2 = truncate_to_int64(args[1]);
     if (n1 < 1 || n2 < 1 || args[2] < 0.0) return domain_error();
     return f_upper_tail(n1, n2, args[2]);
 }
 
 double builtin_dfl(const double* args) {
-    int64_t n1 = truncated(args[0]);
-    int64_t n2 = truncated(args[1]);
+    int64_t n1 = truncate_to_int64(args[0]);
+    int64_t n2 = truncate_to_int64(args[1]);
     if (n2 < 1 || n1 < 1 || args[2] < 0.0) return domain_error();
     if (args[2] == 0.0) return 0.0;
     return f_upper_tail(n2, n1, 1.0 / args[2]);
