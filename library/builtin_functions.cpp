@@ -1,8 +1,8 @@
 // builtin_functions.cpp - the bodies of the built-in functions.
 //
 // Every body computes its formula in double precision in exactly the order and
-// grouping written here: the grouping fixes the rounding, so results are the
-// same bits on every build. Bodies keep no state and allocate nothing.
+// grouping written here: the grouping fixes the rounding, so the bodies' own
+// arithmetic gives the same bits on every build. Bodies keep no state and allocate nothing.
 
 #include "builtin_functions.h"
 
