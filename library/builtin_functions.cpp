@@ -2,7 +2,8 @@
 //
 // Every body computes its formula in double precision in exactly the order and
 // grouping written here: the grouping fixes the rounding, so the bodies' own
-// arithmetic gives the same bits on every build. Bodies keep no state and allocate nothing.
+// arithmetic gives the same bits on every build. Bodies keep no state and
+// allocate nothing.
 
 #include "builtin_functions.h"
 
