@@ -1,0 +1,104 @@
+// labels.cpp - label definitions and the table that finds them: a hash of
+// names (ASCII case ignored) to the first record that defines each, filled
+// while the source is prepared, so duplicate checks and the resolution of
+// references cost one probe each instead of a walk over the program.
+
+#include "basic/basic.h"
+#include "memory.h"
+#include "name_table.h"
+#include "result_codes.h"
+
+namespace quill::basic {
+namespace {
+
+size_t hash_name(const char* name) {
+    size_t hash = 2166136261u;
+    for (const char* p = name; *p != 0; ++p) {
+        hash ^= fold_case(*p);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// Letters compare without case; every other byte, double-byte ones included, exactly.
+bool same_label(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        if (fold_case(*a) != fold_case(*b)) return false;
+        if (*a == 0) return true;
+    }
+}
+
+bool grow_table(Quill_run& run) {
+    Quill_label_table& table = run.labels;
+    size_t capacity = table.capacity == 0 ? 64 : table.capacity * 2;
+    auto* slots = allocate_array<intptr_t>(capacity);
+    if (slots == nullptr) return false;
+    for (size_t i = 0; i < capacity; ++i) slots[i] = UNSET;
+    for (size_t i = 0; i < table.capacity; ++i) {
+        intptr_t index = table.slots[i];
+        if (index == UNSET) continue;
+        size_t at = hash_name(run.stmts[index].text) & (capacity - 1);
+        while (slots[at] != UNSET) at = (at + 1) & (capacity - 1);
+        slots[at] = index;
+    }
+    release(table.slots);
+    table.slots = slots;
+    table.capacity = capacity;
+    return true;
+}
+
+}  // namespace
+
+intptr_t find_label(const Quill_run& run, const char* name) {
+    const Quill_label_table& table = run.labels;
+    if (table.capacity == 0) return UNSET;
+    size_t at = hash_name(name) & (table.capacity - 1);
+    for (;;) {
+        intptr_t index = table.slots[at];
+        if (index == UNSET) return UNSET;
+        if (same_label(run.stmts[index].text, name)) return index;
+        at = (at + 1) & (table.capacity - 1);
+    }
+}
+
+intptr_t prepare_label(Quill_run& run, const char* after_dollar) {
+    const char* end = find_plain_end(after_dollar);
+    intptr_t index = append_statement(run, STMT_LABEL);
+    if (index == UNSET) return code::out_of_memory;
+    intptr_t result = copy_label_name(after_dollar, end, &run.stmts[index].text);
+    if (result != 0) return result;
+    const char* name = run.stmts[index].text;
+    if (is_basic_word(name)) return code::bad_label;
+    if (find_label(run, name) != UNSET) {
+        // Later definitions of a name are never reached; the first one wins.
+        if (run.check_duplicate_labels) return code::duplicate_label;
+    } else {
+        Quill_label_table& table = run.labels;
+        if ((table.count + 1) * 2 > table.capacity && !grow_table(run)) return code::out_of_memory;
+        size_t at = hash_name(name) & (table.capacity - 1);
+        while (table.slots[at] != UNSET) at = (at + 1) & (table.capacity - 1);
+        table.slots[at] = index;
+        ++table.count;
+    }
+    run.cursor = end;
+    return 0;
+}
+
+intptr_t link_labels_to_data(Quill_run& run) {
+    intptr_t next_data = UNSET;
+    for (intptr_t i = run.stmt_count - 1; i >= 0; --i) {
+        Quill_stmt& stmt = run.stmts[i];
+        if (stmt.kind == STMT_DATA) next_data = i;
+        else if (stmt.kind == STMT_LABEL) stmt.link = next_data;
+    }
+    return next_data;
+}
+
+void release_labels(Quill_run& run) {
+    release(run.labels.slots);
+    run.labels.slots = nullptr;
+    run.labels.capacity = 0;
+    run.labels.count = 0;
+}
+
+}  // namespace quill::basic
