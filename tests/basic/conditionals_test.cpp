@@ -20,7 +20,7 @@ TEST(Conditionals, SingleLineIfGuardsOnlyItsThenPart) {
         {"if (x then) then @print 1", "", -200, 1, -21},
         {"if (x then) @print 1", "", -102, 1, 0},
         {"if 1 @print 1", "", -102, 1, 0},
-        {"if nosuch then @print 1", "", -200, 1, -21},
+        {"if missing then @print 1", "", -200, 1, -21},
     });
 }
 

@@ -41,7 +41,7 @@ TEST(Data, ReadTargets) {
         {too_long_fails.c_str(), "", -29, 1, 0},
         {"read 1a\ndata 1", "", -29, 1, 0},
         {"read a + b\ndata 1, 2", "", -29, 1, 0},
-        {"read nosuch(1)\ndata 1", "", -130, 1, 0},
+        {"read missing(1)\ndata 1", "", -130, 1, 0},
         {"read a,\ndata 1, 2", "", -130, 1, 0},
         {"dim a(2)\nread a\ndata 1", "", -22, 2, 0},
         {"dim a(2)\nread a(1\ndata 1", "", -23, 2, 0},
@@ -91,7 +91,7 @@ TEST(Data, RestoreAndSkipMoveTheDataPointer) {
         {"data 1, 2, 3\nread a, b\nskip 1", "", -131, 3, 0},
         {"read a\nskip -2\ndata 1, 2", "", -131, 2, 0},
         {"skip 0", "", -131, 1, 0},
-        {"skip nosuch\ndata 1", "", -212, 1, -21},
+        {"skip missing\ndata 1", "", -212, 1, -21},
     });
 }
 

@@ -31,8 +31,8 @@ TEST(Jumps, GosubAndReturn) {
         {"gosub a\n@print 3\nend\n$a\ngosub b\n@print 2\nreturn\n$b\n@print 1\nreturn", "1 2 3", 0, -1, 0},
         {"return", "", -121, 1, 0},
         // The empty stack is checked before the condition.
-        {"return nosuch", "", -121, 1, 0},
-        {"gosub s\n$s\nreturn nosuch", "", -209, 3, -21},
+        {"return missing", "", -121, 1, 0},
+        {"gosub s\n$s\nreturn missing", "", -209, 3, -21},
         {"$s\ngosub s", "", -101, 2, 0},
         // Running into the end, or an end, with open levels.
         {"gosub s\n$s\n@print 1", "1", -122, -1, 0},
@@ -50,7 +50,7 @@ TEST(Jumps, OnSelectsByTruncatedIndex) {
     const char* tail = "\n$a\n@print 1\nend\n$b\n@print 2";
     auto with_index = [&](const char* index) { return std::string("on ") + index + " goto a, $b" + tail; };
     std::string zero = with_index("0"), one = with_index("1"), fraction = with_index("1.9"),
-                two = with_index("2"), minus = with_index("-1"), bad = with_index("nosuch");
+                two = with_index("2"), minus = with_index("-1"), bad = with_index("missing");
     run_cases({
         {zero.c_str(), "1", 0, -1, 0},
         {one.c_str(), "2", 0, -1, 0},
@@ -76,7 +76,7 @@ TEST(Jumps, EndWithAndWithoutCondition) {
     run_cases({
         {"end 0\n@print 1\nend 1\n@print 2", "1", 0, -1, 0},
         {"@print 1\nend\n@print 2", "1", 0, -1, 0},
-        {"end nosuch", "", -210, 1, -21},
+        {"end missing", "", -210, 1, -21},
     });
 }
 

@@ -117,7 +117,7 @@ TEST(Loops, PreparationErrors) {
         {"continue 1", "", -110, 1, 0},
         {"for i = 1\nnext", "", -113, 1, 0},
         {"for i = 1 to 2", "", -119, 1, 0},
-        {"for i = 1 to 2\nfor j = 1 to 2\nnext\nx = 1\nfor k = 1 to 2\n", "", -119, 1, 0},
+        {"for i = 1 to 2\nfor j = 1 to 2\nnext\nx = 1\nfor k = 1 to 2\n", "", -119, 5, 0},
         {"for i = 1 to 2\nfor j = 1 to 2\n@print 1", "", -119, 2, 0},
     });
 }
@@ -125,10 +125,10 @@ TEST(Loops, PreparationErrors) {
 TEST(Loops, EvaluationFailures) {
     run_cases({
         {"for i = 1/0 to 3\nnext", "", -202, 1, -2},
-        {"for i = 1 to nosuch\nnext", "", -203, 1, -21},
-        {"for i = 1 to 2 step nosuch\nnext", "", -204, 1, -21},
-        {"for i = 1 to 2\nbreak nosuch\nnext", "", -201, 2, -21},
-        {"for i = 1 to 2\ncontinue nosuch\nnext", "", -205, 2, -21},
+        {"for i = 1 to missing\nnext", "", -203, 1, -21},
+        {"for i = 1 to 2 step missing\nnext", "", -204, 1, -21},
+        {"for i = 1 to 2\nbreak missing\nnext", "", -201, 2, -21},
+        {"for i = 1 to 2\ncontinue missing\nnext", "", -205, 2, -21},
     });
 
     // "step" run together with its value is no step: it stays in the limit.

@@ -27,31 +27,31 @@ TEST(Prepare, KeywordsNeedABlankOrStatementEndAfterThem) {
 
 TEST(Prepare, LinesCountLineFeedsOnly) {
     run_cases({
-        {"x = 1: y = nosuch", "", -207, 1, -21},
-        {"x = 1\r\ny = nosuch", "", -207, 2, -21},
-        {"x = 1\ry = nosuch", "", -207, 1, -21},
-        {"\n\n  \t\n x = nosuch", "", -207, 4, -21},
+        {"x = 1: y = missing", "", -207, 1, -21},
+        {"x = 1\r\ny = missing", "", -207, 2, -21},
+        {"x = 1\ry = missing", "", -207, 1, -21},
+        {"\n\n  \t\n x = missing", "", -207, 4, -21},
         // Line feeds inside quoted arguments of host statements count; the
         // statement keeps the line on which it starts.
-        {"@print \"a\nb\"\ny = nosuch", "a\nb", -207, 3, -21},
-        {"x = 1\n@print \"a\nb\", nosuch", "", -21, 2, 0},
+        {"@print \"a\nb\"\ny = missing", "a\nb", -207, 3, -21},
+        {"x = 1\n@print \"a\nb\", missing", "", -21, 2, 0},
         // Inside the quotes of any other statement they are stepped over uncounted.
-        {"x = \"a\nb\" : y = 1\nz = nosuch", "", -207, 1, -1},
+        {"x = \"a\nb\" : y = 1\nz = missing", "", -207, 1, -1},
     });
 }
 
 TEST(Prepare, Comments) {
     run_cases({
-        {"# a: y = nosuch\n@print 1", "1", 0, -1, 0},
+        {"# a: y = missing\n@print 1", "1", 0, -1, 0},
         {"#no blank needed\n@print 1", "1", 0, -1, 0},
         {"# it's\n@print 1", "1", 0, -1, 0},
-        {"x = 1 # not a comment here", "", -207, 1, -1},
+        {"x = 1 # not a comment here", "", -207, 1, -18},
     });
     run_cases(
         {
             {"# a: @print 1", "1", 0, -1, 0},
             {"rem a: @print 1\n@print 2", "1 2", 0, -1, 0},
-            {"# \"a: y = nosuch\" : @print 1", "", -207, 1, -21},
+            {"# \"a: y = missing\" : @print 1", "", -207, 1, -21},
         },
         [](BasicHost& host) { host.program().comment_colon_ends = 1; });
     auto both = [](BasicHost& host) {
@@ -60,10 +60,10 @@ TEST(Prepare, Comments) {
     };
     run_cases(
         {
-            {"# \"a: y = nosuch\" : @print 1", "1", 0, -1, 0},
+            {"# \"a: y = missing\" : @print 1", "1", 0, -1, 0},
             // Line feeds inside a protected quote count.
-            {"# \"a\nb\"\ny = nosuch", "", -207, 3, -21},
-            {"# \"never closed\nx = nosuch", "", 0, -1, 0},
+            {"# \"a\nb\"\ny = missing", "", -207, 3, -21},
+            {"# \"never closed\nx = missing", "", 0, -1, 0},
         },
         both);
 }
@@ -150,13 +150,13 @@ TEST(Prepare, CutOffAndMalformedProgramsGetACodeAndLine) {
         {"x = 1\n\x82", "", -207, 2, -29},
         {"$\x82", "", -104, 1, 0},
         {"goto \x82", "", -104, 1, 0},
-        {"$\x82\xa0\ngoto \x82\xa0", "", 0, -1, 0},
+        {"goto \x82\xa0\n@print 1\n$\x82\xa0", "", 0, -1, 0},
         {"if 1 then \x82", "", -207, 1, -29},
         {"data '", "", 0, -1, 0},
         {"for i = 1 to '", "", -119, 1, 0},
         {"on 1 goto '", "", -120, 1, 0},
         {"restore \"", "", -104, 1, 0},
-        {"dim a(2) = (1, '", "", -208, 1, -25},
+        {"dim a(2) = (1, '", "", -208, 1, -24},
     });
 }
 

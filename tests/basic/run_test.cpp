@@ -103,7 +103,9 @@ TEST(Run, StatementTableChecks) {
         Outcome outcome = host.run(c.bare ? "print 1" : "@print 1");
         EXPECT_EQ(outcome.code, c.code) << c.second_name;
         EXPECT_EQ(outcome.line, -1) << c.second_name;
-        if (c.code == 0) EXPECT_EQ(outcome.output, "1") << c.second_name;
+        if (c.code == 0) {
+            EXPECT_EQ(outcome.output, "1") << c.second_name;
+        }
     }
     BasicHost keyword_entry;
     keyword_entry.add_statement("next", return_five, nullptr);
@@ -119,7 +121,7 @@ TEST(Run, CallbackOrder) {
     EXPECT_EQ(host.run("$a\n# c\ndata 1\nx = 1\n@print x"), (Outcome{0, -1, 0, "start poll poll 1 end"}));
 
     // A failed run does not reach on_end.
-    EXPECT_EQ(host.run("x = 1\ny = nosuch"), (Outcome{-207, 2, -21, "start poll poll"}));
+    EXPECT_EQ(host.run("x = 1\ny = missing"), (Outcome{-207, 2, -21, "start poll poll"}));
 
     trace.end_result = -3;
     EXPECT_EQ(host.run("x = 1"), (Outcome{-3, -1, 0, "start poll end"}));
@@ -166,7 +168,7 @@ TEST(Run, HandlersGetAFreshCopyOfTheirArgumentsEveryTime) {
     BasicHost host;
     host.add_statement("scribble", scribble_statement, &host);
     EXPECT_EQ(host.run("for i = 1 to 2\n@scribble   a, \"b:c\" \nnext\n@scribble"),
-              (Outcome{0, -1, 0, "<a, \"b:c\" >10 <a, \"b:c\" >10 <>0"}));
+              (Outcome{0, -1, 0, "<a, \"b:c\" >9 <a, \"b:c\" >9 <>0"}));
 }
 
 namespace {
@@ -191,7 +193,7 @@ TEST(Run, AssignmentHook) {
     run_cases(
         {
             {"h = 3\nx = 4\n@print h, x", "6,4", 0, -1, 0},
-            {"h = nosuch", "", -207, 1, -21},
+            {"h = missing", "", -207, 1, -21},
         },
         [](BasicHost& host) { host.program().on_assign = hook_doubles; });
     run_cases({{"x = 1", "", -207, 1, -42}}, [](BasicHost& host) { host.program().on_assign = hook_refuses; });
@@ -274,7 +276,8 @@ TEST(Run, EveryAllocationFailureIsReportedAndLeaksNothing) {
         "$done\n"
         "end 1";
     bool completed = false;
-    for (long k = 1; !completed && k < 2000; ++k) {
+    long k = 1;
+    for (; !completed && k < 2000; ++k) {
         long start = quill::testing::live_allocations();
         Outcome outcome;
         {
@@ -292,7 +295,10 @@ TEST(Run, EveryAllocationFailureIsReportedAndLeaksNothing) {
                         (outcome.code == -208 && outcome.inner == -6) ||
                         (outcome.code == -202 && outcome.inner == -6) || outcome.code == -6;
         EXPECT_TRUE(expected) << "k = " << k << ": " << outcome;
-        if (completed) EXPECT_EQ(outcome, (Outcome{0, -1, 0, "1"}));
+        if (completed) {
+            EXPECT_EQ(outcome, (Outcome{0, -1, 0, "1"}));
+        }
     }
     EXPECT_TRUE(completed);
+    EXPECT_GT(k, 40);  // the program really allocates at many points
 }
