@@ -59,10 +59,15 @@ intptr_t prepare_if(Quill_run& run, const char* p) {
     if (*part == '#' || word_at(part, "rem", 3)) target = index + 1;
     else if (word_at(part, "for", 3)) target = index + 3;
     run.stmts[index].target = target;
-    pass_target_to_chain(run, index, target);
+    if (word_at(part, "if", 2)) {
+        // The chain gets its target once, from the if that ends it, so a long
+        // chain is walked once and not once per link.
+        run.stmts[index].chained = 1;
+    } else {
+        pass_target_to_chain(run, index, target);
+    }
 
     if (*part == '$') return prepare_jump(run, part + 1);
-    if (word_at(part, "if", 2)) run.stmts[index].chained = 1;
     run.cursor = part;
     return 0;
 }
