@@ -223,9 +223,18 @@ intptr_t QUILL_CALL Quill_substitution_n(Quill_context* context, const char* tex
         copy = static_cast<char*>(allocate(static_cast<size_t>(length) + 8));
         if (copy == nullptr) return code::out_of_memory;
     }
-    std::memcpy(copy, text, static_cast<size_t>(length));
+    if (length > 0) std::memcpy(copy, text, static_cast<size_t>(length));
     copy[length] = 0;
     intptr_t result = Quill_substitution(context, copy, temp_flag, info_out, index1_out, index2_out);
+    // The copy goes away: what points into it is moved to the same place in
+    // the caller's text, so the context never holds a dangling pointer.
+    auto into_text = [&](const char*& p) {
+        uintptr_t at = reinterpret_cast<uintptr_t>(p);
+        uintptr_t first = reinterpret_cast<uintptr_t>(copy);
+        if (at >= first && at - first <= static_cast<uintptr_t>(length)) p = text + (at - first);
+    };
+    into_text(context->cursor);
+    into_text(context->expr_text);
     if (copy != local) release(copy);
     return result;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "huge_allocations.h"
 #include "memory.h"
 #include "name_table.h"
 #include "quill.h"
@@ -14,9 +15,6 @@
 #include "test_context.h"
 #include "variable_helpers.h"
 #include "variables.h"
-
-// Huge arrays must come back as "out of memory", not abort the sanitizer build.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace {
 
@@ -204,10 +202,13 @@ TEST_F(Variables, ScalarValuesPointIntoTheEntryUntilTheNextChangeOfNames) {
     EXPECT_EQ(Quill_enumerate_param(ctx(), fill_with_index, nullptr), 1);
     EXPECT_EQ(again.values, info.values);
     EXPECT_EQ(*info.values, 1.0);
+    EXPECT_EQ(context.eval("x").value, 1.0);
+    *info.values = 5.0;
+    EXPECT_EQ(context.eval("x").value, 5.0);
     // A new name in the bucket moves the entries: search again for the pointer.
     ASSERT_EQ(new_scalar(ctx(), "xa"), 1);
     ASSERT_EQ(Quill_search_param(ctx(), "x", &again), 1);
-    EXPECT_EQ(*again.values, 1.0);
+    EXPECT_EQ(*again.values, 5.0);
 }
 
 TEST_F(Variables, NewParamKindsAndDimensions) {
@@ -264,7 +265,7 @@ TEST_F(Variables, NewParamKindsAndDimensions) {
 TEST_F(Variables, NewParamOnlyAllocatableOn64Bit) {
     if (sizeof(void*) != 8) GTEST_SKIP() << "the byte count does not fit 32 bits";
     // 2^59 elements: the byte count fits a size_t, the heap cannot give it.
-    Quill_varinfo info = varinfo("big", 1, intptr_t{1} << 59);
+    Quill_varinfo info = varinfo("big", 1, static_cast<intptr_t>(uint64_t{1} << 59));
     long live = quill::testing::live_allocations();
     EXPECT_EQ(Quill_new_param(ctx(), &info), 0);
     EXPECT_EQ(quill::testing::live_allocations(), live);
