@@ -89,9 +89,16 @@ struct Quill_stmt {
 };
 
 // Open-addressing table from label name (ASCII case ignored) to the index of
-// its first definition, so duplicate checks and resolution stay linear.
+// its first definition, so duplicate checks and resolution stay linear. A
+// slot keeps the hash and the name, so a probe reads no statement record.
+struct Quill_label_slot {
+    size_t hash;
+    const char* name;  // the label record's name; nullptr when the slot is free
+    intptr_t index;
+};
+
 struct Quill_label_table {
-    intptr_t* slots;  // record indices, UNSET when free
+    Quill_label_slot* slots;
     size_t capacity;  // a power of two, or 0
     size_t count;
 };

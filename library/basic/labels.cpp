@@ -11,13 +11,18 @@
 namespace quill::basic {
 namespace {
 
+// FNV-1a over the case-folded bytes, then a finaliser: FNV alone leaves the
+// low bits, which pick the slot, poorly mixed for names like l1, l2, l3.
 size_t hash_name(const char* name) {
-    size_t hash = 2166136261u;
+    uint64_t hash = 14695981039346656037u;
     for (const char* p = name; *p != 0; ++p) {
         hash ^= fold_case(*p);
-        hash *= 16777619u;
+        hash *= 1099511628211u;
     }
-    return hash;
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdu;
+    hash ^= hash >> 33;
+    return static_cast<size_t>(hash);
 }
 
 // Letters compare without case; every other byte, double-byte ones included, exactly.
@@ -28,18 +33,16 @@ bool same_label(const char* a, const char* b) {
     }
 }
 
-bool grow_table(Quill_run& run) {
-    Quill_label_table& table = run.labels;
+bool grow_table(Quill_label_table& table) {
     size_t capacity = table.capacity == 0 ? 64 : table.capacity * 2;
-    auto* slots = allocate_array<intptr_t>(capacity);
+    auto* slots = allocate_array<Quill_label_slot>(capacity);
     if (slots == nullptr) return false;
-    for (size_t i = 0; i < capacity; ++i) slots[i] = UNSET;
+    for (size_t i = 0; i < capacity; ++i) slots[i].name = nullptr;
     for (size_t i = 0; i < table.capacity; ++i) {
-        intptr_t index = table.slots[i];
-        if (index == UNSET) continue;
-        size_t at = hash_name(run.stmts[index].text) & (capacity - 1);
-        while (slots[at] != UNSET) at = (at + 1) & (capacity - 1);
-        slots[at] = index;
+        if (table.slots[i].name == nullptr) continue;
+        size_t at = table.slots[i].hash & (capacity - 1);
+        while (slots[at].name != nullptr) at = (at + 1) & (capacity - 1);
+        slots[at] = table.slots[i];
     }
     release(table.slots);
     table.slots = slots;
@@ -47,18 +50,22 @@ bool grow_table(Quill_run& run) {
     return true;
 }
 
+// The slot that holds name, or the free slot where it would go.
+Quill_label_slot* probe(const Quill_label_table& table, const char* name, size_t hash) {
+    size_t at = hash & (table.capacity - 1);
+    for (;;) {
+        Quill_label_slot* slot = &table.slots[at];
+        if (slot->name == nullptr || (slot->hash == hash && same_label(slot->name, name))) return slot;
+        at = (at + 1) & (table.capacity - 1);
+    }
+}
+
 }  // namespace
 
 intptr_t find_label(const Quill_run& run, const char* name) {
-    const Quill_label_table& table = run.labels;
-    if (table.capacity == 0) return UNSET;
-    size_t at = hash_name(name) & (table.capacity - 1);
-    for (;;) {
-        intptr_t index = table.slots[at];
-        if (index == UNSET) return UNSET;
-        if (same_label(run.stmts[index].text, name)) return index;
-        at = (at + 1) & (table.capacity - 1);
-    }
+    if (run.labels.capacity == 0) return UNSET;
+    const Quill_label_slot* slot = probe(run.labels, name, hash_name(name));
+    return slot->name == nullptr ? UNSET : slot->index;
 }
 
 intptr_t prepare_label(Quill_run& run, const char* after_dollar) {
@@ -69,15 +76,15 @@ intptr_t prepare_label(Quill_run& run, const char* after_dollar) {
     if (result != 0) return result;
     const char* name = run.stmts[index].text;
     if (is_basic_word(name)) return code::bad_label;
-    if (find_label(run, name) != UNSET) {
+    Quill_label_table& table = run.labels;
+    if ((table.count + 1) * 2 > table.capacity && !grow_table(table)) return code::out_of_memory;
+    size_t hash = hash_name(name);
+    Quill_label_slot* slot = probe(table, name, hash);
+    if (slot->name != nullptr) {
         // Later definitions of a name are never reached; the first one wins.
         if (run.check_duplicate_labels) return code::duplicate_label;
     } else {
-        Quill_label_table& table = run.labels;
-        if ((table.count + 1) * 2 > table.capacity && !grow_table(run)) return code::out_of_memory;
-        size_t at = hash_name(name) & (table.capacity - 1);
-        while (table.slots[at] != UNSET) at = (at + 1) & (table.capacity - 1);
-        table.slots[at] = index;
+        *slot = {hash, name, index};
         ++table.count;
     }
     run.cursor = end;
