@@ -158,7 +158,7 @@ inline const char* step_char(const char* p) {
 }
 
 // p on a single quote: the position after the character constant (always
-// at least one byte on).
+// at least one byte on, never past a line end).
 const char* skip_constant(const char* p);
 
 // p on a double quote: the position after the string (after its closing

@@ -14,6 +14,10 @@ namespace quill::basic {
 
 const char* skip_constant(const char* p) {
     const char* after = skip_char_constant(p);
+    // A quote never hides a line end: a stray apostrophe before it would
+    // otherwise join two lines and put every later line number out by one.
+    for (const char* q = p + 1; q < after; ++q)
+        if (*q == '\n' || *q == '\r') return p + 1;
     return after > p ? after : p + 1;
 }
 

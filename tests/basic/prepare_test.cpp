@@ -45,6 +45,9 @@ TEST(Prepare, Comments) {
         {"# a: y = missing\n@print 1", "1", 0, -1, 0},
         {"#no blank needed\n@print 1", "1", 0, -1, 0},
         {"# it's\n@print 1", "1", 0, -1, 0},
+        // An apostrophe right before the line end does not swallow it.
+        {"# the programmers'\n@print 1\nx = missing", "1", -207, 3, -21},
+        {"data 1'\r\n@print 2\nx = missing", "2", -207, 3, -21},
         {"x = 1 # not a comment here", "", -207, 1, -18},
     });
     run_cases(
@@ -157,6 +160,12 @@ TEST(Prepare, CutOffAndMalformedProgramsGetACodeAndLine) {
         {"on 1 goto '", "", -120, 1, 0},
         {"restore \"", "", -104, 1, 0},
         {"dim a(2) = (1, '", "", -208, 1, -24},
+        {"@print \"a\x82", "a\x82", 0, -1, 0},
+        {"x = '\x82", "", -207, 1, -25},
+        {"@print 1: x = \"\x82", "1", -207, 1, -1},
+        {"read a\ndata '\x82", "", -211, 1, -25},
+        // White space between "@" and the name may hold line ends; they count.
+        {"@\nprint 1\nx = missing", "1", -207, 3, -21},
     });
 }
 

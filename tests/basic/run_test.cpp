@@ -3,6 +3,7 @@
 // runs, and allocation failures at every point of a run.
 
 #include <string>
+#include <thread>
 
 #include "basic_host.h"
 #include "memory.h"
@@ -301,4 +302,35 @@ TEST(Run, EveryAllocationFailureIsReportedAndLeaksNothing) {
     }
     EXPECT_TRUE(completed);
     EXPECT_GT(k, 40);  // the program really allocates at many points
+}
+
+TEST(Run, ExecutionAllocatesNothingPerStatement) {
+    // The same program run for 10 and for 1000 passes allocates the same.
+    auto allocations_for = [](int passes) {
+        BasicHost host;
+        host.add_statement("scribble", scribble_statement, &host);
+        std::string program = "dim a(2)\nfor i = 1 to " + std::to_string(passes) +
+                              "\nx = i * 2\nif x > 0 then\ngosub s\nelse\nx = 0\nendif\n"
+                              "restore\nread a(1), b\nskip -1\non 0 goto l\n$l\nnext\nend\n"
+                              "$s\n@scribble x\nreturn\ndata 1, 2";
+        long before = quill::testing::allocation_count();
+        EXPECT_EQ(host.run(program).code, 0);
+        return quill::testing::allocation_count() - before;
+    };
+    EXPECT_EQ(allocations_for(10), allocations_for(1000));
+}
+
+TEST(Run, SeparateContextsRunOnSeparateThreads) {
+    auto worker = [](std::string* output) {
+        BasicHost host;
+        basic_test::Outcome outcome =
+            host.run("s = 0\nfor i = 1 to 20000\ngosub add\nnext\n@print s\nend\n$add\ns = s + i\nreturn");
+        *output = outcome.code == 0 ? outcome.output : "failed";
+    };
+    std::string first, second;
+    std::thread a(worker, &first), b(worker, &second);
+    a.join();
+    b.join();
+    EXPECT_EQ(first, "200010000");
+    EXPECT_EQ(second, "200010000");
 }
