@@ -27,6 +27,12 @@ TEST(Loops, CountingAndStepping) {
     });
 }
 
+TEST(Loops, LongestVariableNameIsFoundOnEveryPass) {
+    std::string name(33, 'w');
+    BasicHost host;
+    EXPECT_EQ(host.run("for " + name + " = 1 to 3\n@print " + name + "\nnext"), (Outcome{0, -1, 0, "1 2 3"}));
+}
+
 TEST(Loops, BreakAndContinue) {
     run_cases({
         {"for i = 1 to 5\nif i = 3 then\nbreak\nendif\n@print i\nnext", "1 2", 0, -1, 0},
