@@ -360,44 +360,52 @@ double builtin_bessel2(const double* args) {
 
 // ---- Distributions ------------------------------------------------------------
 
+// The tail series run about n/2 steps, and nothing can interrupt a function
+// call: beyond ten million degrees of freedom a call would hang a run for
+// seconds to days, so such counts are refused as a domain error. Up to the cap
+// the results are those of the series (a few milliseconds at the cap).
+constexpr int64_t max_degrees_of_freedom = 10'000'000;
+
+bool bad_degrees(int64_t n) { return n < 1 || n > max_degrees_of_freedom; }
+
 double builtin_dnl(const double* args) { return normal_lower_tail(args[0]); }
 double builtin_dnu(const double* args) { return 1.0 - normal_lower_tail(args[0]); }
 
 double builtin_dtl(const double* args) {
     int64_t n = truncate_to_int64(args[0]);
-    if (n < 1) return domain_error();
+    if (bad_degrees(n)) return domain_error();
     return t_lower_tail(n, args[1]);
 }
 
 double builtin_dtu(const double* args) {
     int64_t n = truncate_to_int64(args[0]);
-    if (n < 1) return domain_error();
+    if (bad_degrees(n)) return domain_error();
     return 1.0 - t_lower_tail(n, args[1]);
 }
 
 double builtin_dcu(const double* args) {
     int64_t n = truncate_to_int64(args[0]);
-    if (n < 1 || args[1] < 0.0) return domain_error();
+    if (bad_degrees(n) || args[1] < 0.0) return domain_error();
     return chi_square_upper_tail(n, args[1]);
 }
 
 double builtin_dcl(const double* args) {
     int64_t n = truncate_to_int64(args[0]);
-    if (n < 1 || args[1] < 0.0) return domain_error();
+    if (bad_degrees(n) || args[1] < 0.0) return domain_error();
     return 1.0 - chi_square_upper_tail(n, args[1]);
 }
 
 double builtin_dfu(const double* args) {
     int64_t n1 = truncate_to_int64(args[0]);
     int64_t n2 = truncate_to_int64(args[1]);
-    if (n1 < 1 || n2 < 1 || args[2] < 0.0) return domain_error();
+    if (bad_degrees(n1) || bad_degrees(n2) || args[2] < 0.0) return domain_error();
     return f_upper_tail(n1, n2, args[2]);
 }
 
 double builtin_dfl(const double* args) {
     int64_t n1 = truncate_to_int64(args[0]);
     int64_t n2 = truncate_to_int64(args[1]);
-    if (n2 < 1 || n1 < 1 || args[2] < 0.0) return domain_error();
+    if (bad_degrees(n2) || bad_degrees(n1) || args[2] < 0.0) return domain_error();
     if (args[2] == 0.0) return 0.0;
     return f_upper_tail(n2, n1, 1.0 / args[2]);
 }

@@ -378,6 +378,14 @@ TEST(BuiltinFunctions, FDistribution) {
         {"dfl", {0, 2, 1}, -9, 0, 0},
         {"dfl", {2, 0.5, 1}, -9, 0, 0},
         {"dfl", {2, 2, -0.5}, -9, 0, 0},
+        // Degrees of freedom beyond ten million would run for ages: refused.
+        {"dfu", {1e15, 2, 1}, -9, 0, 0},
+        {"dfl", {2, 1e7 + 1, 1}, -9, 0, 0},
+        {"dtl", {1e15, 1}, -9, 0, 0},
+        {"dtu", {1e7 + 1, 1}, -9, 0, 0},
+        {"dcu", {1e15, 5}, -9, 0, 0},
+        {"dcl", {1e7 + 1, 5}, -9, 0, 0},
+        {"dtl", {1e7, 0}, 0, 0.5, rounding},
     });
 }
 
