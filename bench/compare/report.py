@@ -57,7 +57,9 @@ def fmt_ns(value):
 
 
 def fmt_ratio(value):
-    return "-" if value is None else f"{value:.1f}x"
+    if value is None:
+        return "-"
+    return f"{value:.1f}x" if value >= 1 else f"{value:.2g}x"
 
 
 def machine_line(context):
@@ -266,8 +268,7 @@ def report_programs(build, runs, only):
         print("|---|" + "---:|" * len(peers))
         for program, row in medians.items():
             ratios = {t: row[measure][t] / max(row[measure]["Quill"], 1e-6) for t in peers}
-            print(f"| {program} | " + " | ".join(fmt_ratio(ratios[t]) if ratios[t] >= 0.1 else f"{ratios[t]:.3f}x"
-                                                for t in peers) + " |")
+            print(f"| {program} | " + " | ".join(fmt_ratio(ratios[t]) for t in peers) + " |")
             if measure != "wall" or program in NOT_JUDGED:
                 continue
             for peer, target in PROGRAM_TARGETS.items():
