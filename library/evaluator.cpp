@@ -1,0 +1,360 @@
+// evaluator.cpp - reads an expression once from left to right and turns it
+// into one double. A level (up to a comma, a closing parenthesis or the end)
+// is read token by token through a dispatch table of handlers; parentheses,
+// argument lists and array indexes are levels of their own, read by
+// recursion. Also the exports Quill and Quill_n.
+
+#include "evaluator.h"
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "char_classes.h"
+#include "literals.h"
+#include "memory.h"
+#include "name_table.h"
+#include "operators.h"
+#include "result_codes.h"
+
+namespace quill {
+namespace {
+
+// How deep parentheses, argument lists and array indexes may nest in one
+// evaluation, whatever paren_limit says. Each nesting costs about one level
+// record and an argument array on the stack (roughly 1.2 KiB, three to four
+// times that with the address sanitizer), so 256 stays well inside a thread
+// with a 1 MiB stack and leaves room for the caller. Deeper texts get -5.
+constexpr intptr_t max_nesting = 256;
+
+// The first byte of a token selects its handler.
+enum TokenKind : uint8_t {
+    TOKEN_INVALID,
+    TOKEN_NUMBER,
+    TOKEN_NAME,
+    TOKEN_ADDITIVE,
+    TOKEN_MULTIPLICATIVE,
+    TOKEN_SINGLE_OPERATOR,
+    TOKEN_COMPOUND_OPERATOR,
+    TOKEN_OPEN_PAREN,
+    TOKEN_CLOSE_PAREN,
+    TOKEN_CHAR_CONSTANT,
+    TOKEN_CHAR_MEMORY,
+    TOKEN_WHITE,
+    TOKEN_LEVEL_END,
+    TOKEN_KIND_COUNT,
+};
+
+constexpr std::array<TokenKind, 256> make_token_kinds() {
+    std::array<TokenKind, 256> kinds{};  // TOKEN_INVALID everywhere else
+    auto set = [&kinds](const char* bytes, TokenKind kind) {
+        for (const char* p = bytes; *p != 0; ++p) kinds[static_cast<unsigned char>(*p)] = kind;
+    };
+    set(".0123456789", TOKEN_NUMBER);
+    for (unsigned c = 'A'; c <= 'Z'; ++c) kinds[c] = kinds[c | 0x20] = TOKEN_NAME;
+    set("+-", TOKEN_ADDITIVE);
+    set("%*/", TOKEN_MULTIPLICATIVE);
+    set("&=^|~", TOKEN_SINGLE_OPERATOR);
+    set("!<>", TOKEN_COMPOUND_OPERATOR);
+    set("(", TOKEN_OPEN_PAREN);
+    set(")", TOKEN_CLOSE_PAREN);
+    set("'", TOKEN_CHAR_CONSTANT);
+    for (unsigned c = 0xB1; c <= 0xDD; ++c) kinds[c] = TOKEN_CHAR_MEMORY;  // half-width katakana
+    set("\t\n\v\f\r ", TOKEN_WHITE);
+    set(",", TOKEN_LEVEL_END);
+    kinds[0] = TOKEN_LEVEL_END;
+    return kinds;
+}
+
+constexpr std::array<TokenKind, 256> token_kind = make_token_kinds();
+
+constexpr unsigned char first_char_memory_byte = 0xB1;
+
+// What a handler tells the loop of its level.
+enum class Step { go_on, level_end, failed };
+
+// The state of one evaluation that is not in the context.
+struct Reader {
+    Quill_context* context;
+    intptr_t nesting;   // open parentheses, argument lists and index lists
+    intptr_t failure;   // the result code once a handler returned Step::failed
+};
+
+using Handler = Step (*)(Reader&, Level&);
+
+intptr_t evaluate_level(Reader& reader);
+
+Step outcome(Reader& reader, intptr_t code) {
+    if (code == 0) return Step::go_on;
+    reader.failure = code;
+    return Step::failed;
+}
+
+// Reads a nested level; refused with -5 when the nesting cap is reached.
+intptr_t evaluate_nested(Reader& reader) {
+    if (reader.nesting >= max_nesting) return code::nesting_too_deep;
+    ++reader.nesting;
+    intptr_t code = evaluate_level(reader);
+    --reader.nesting;
+    return code;
+}
+
+// Reads a parenthesized list of exactly count expressions (0..32) into
+// values, starting at the "(" under the cursor, and steps over its ")".
+intptr_t read_arguments(Reader& reader, double* values, intptr_t count) {
+    Quill_context* context = reader.context;
+    if (count == 0) {
+        const char* p = skip_white(context->cursor + 1);
+        if (*p != ')') {
+            context->cursor = p;
+            return code::close_paren_expected;
+        }
+        context->cursor = p + 1;
+        return 0;
+    }
+    if (reader.nesting >= max_nesting) return code::nesting_too_deep;
+    ++context->cursor;
+    ++context->paren_depth;  // the ")" after the last argument ends its level and takes it back
+    for (intptr_t k = 0; k < count; ++k) {
+        context->cursor = skip_white(context->cursor);
+        double value = 0.0;  // an empty argument
+        if (!has_class(*context->cursor, CC_LEVEL_END)) {
+            intptr_t code = evaluate_nested(reader);
+            if (code != 0) return code;
+            value = context->result;
+        }
+        const bool last = k == count - 1;
+        if (*context->cursor != (last ? ')' : ',')) return last ? code::close_paren_expected : code::missing_comma;
+        values[k] = value;
+        ++context->cursor;
+    }
+    return 0;
+}
+
+Step call_function(Reader& reader, Level& level, const Quill_entry& entry) {
+    const auto function = entry.payload.function;
+    double arguments[QUILL_MAX_ARGUMENTS];
+    intptr_t code = read_arguments(reader, arguments, function.arg_count);
+    if (code != 0) return outcome(reader, code);
+
+    double value;
+    if (function.is_user == 0) {
+        errno = 0;
+        value = function.func.builtin(arguments);
+        if (errno == EDOM) return outcome(reader, code::function_domain);
+        if (errno == ERANGE) return outcome(reader, code::overflow);
+    } else {
+        intptr_t error_word = 0;
+        value = function.func.host(arguments, function.arg_count, &error_word, function.user_data);
+        // Any nonzero word fails the evaluation, also a positive one.
+        if (error_word != 0) return outcome(reader, error_word);
+        errno = 0;
+    }
+    return outcome(reader, push_operand(level, value));
+}
+
+Step read_element(Reader& reader, Level& level, const Quill_entry& entry) {
+    const bool two_dimensional = (entry.attr & ATTR_ARRAY2) != 0;
+    double indexes[2] = {0.0, 0.0};
+    intptr_t code = read_arguments(reader, indexes, two_dimensional ? 2 : 1);
+    if (code != 0) return outcome(reader, code);
+
+    const int64_t dim1 = entry.payload.array.dim1;
+    const int64_t dim2 = entry.payload.array.dim2;
+    const int64_t i = truncate_to_int64(indexes[0]);
+    const int64_t j = two_dimensional ? truncate_to_int64(indexes[1]) : 0;
+    if (i < 0 || i >= dim1) return outcome(reader, code::index_out_of_range);
+    if (two_dimensional && (j < 0 || j >= dim2)) return outcome(reader, code::index_out_of_range);
+    return outcome(reader, push_operand(level, entry.payload.array.data[i + dim1 * j]));
+}
+
+// ---- Handlers of the dispatch table ----------------------------------------
+
+Step handle_invalid(Reader& reader, Level&) { return outcome(reader, code::syntax_error); }
+
+Step handle_number(Reader& reader, Level& level) {
+    return outcome(reader, read_number(reader.context, level));
+}
+
+Step handle_name(Reader& reader, Level& level) {
+    Quill_context* context = reader.context;
+    const char* start = context->cursor;
+    char name[QUILL_NAME_MAX + 1];
+    intptr_t length = 0;
+    name[length++] = *start;
+    // White space inside a name is skipped: "a b" is the name ab.
+    const char* p = skip_white(start + 1);
+    while (!has_class(*p, CC_SEPARATOR)) {
+        if (length == QUILL_NAME_MAX) return outcome(reader, code::number_too_long);
+        name[length++] = *p;
+        p = skip_white(p + 1);
+    }
+    name[length] = 0;
+    context->cursor = p;  // on the follower
+
+    const Quill_entry* entry = find_in_bucket(context->buckets[bucket_index(name[0])], name);
+    if (entry == nullptr) {
+        // An undefined name such as FFh is a hexadecimal literal.
+        const char last = name[length - 1];
+        if (length >= 2 && (last == 'h' || last == 'H'))
+            return outcome(reader, parse_radix_digits(name, name + length - 1, 16, level));
+        return outcome(reader, code::unknown_name);
+    }
+    if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2 | ATTR_FUNCTION)) {
+        if (*p != '(') return outcome(reader, code::open_paren_expected);
+        if (entry->attr & ATTR_FUNCTION) return call_function(reader, level, *entry);
+        return read_element(reader, level, *entry);
+    }
+    if (*p == '(') return outcome(reader, code::bad_variable_name);
+    return outcome(reader, push_operand(level, entry->payload.value));
+}
+
+Step handle_additive(Reader& reader, Level& level) {
+    return outcome(reader, read_additive_operator(reader.context, level));
+}
+
+Step handle_multiplicative(Reader& reader, Level& level) {
+    return outcome(reader, read_multiplicative_operator(reader.context, level));
+}
+
+Step handle_single_operator(Reader& reader, Level& level) {
+    return outcome(reader, read_single_operator(reader.context, level));
+}
+
+Step handle_compound_operator(Reader& reader, Level& level) {
+    return outcome(reader, read_compound_operator(reader.context, level));
+}
+
+Step handle_open_paren(Reader& reader, Level& level) {
+    Quill_context* context = reader.context;
+    if (++context->paren_depth > context->paren_limit || reader.nesting >= max_nesting)
+        return outcome(reader, code::nesting_too_deep);
+    ++context->cursor;
+    intptr_t code = evaluate_nested(reader);
+    if (code != 0) return outcome(reader, code);
+    code = push_operand(level, context->result);
+    if (code != 0) return outcome(reader, code);
+    // Step over the ")" that ended the inner level, or the "," at which it ended.
+    if (*context->cursor != 0) ++context->cursor;
+    return Step::go_on;
+}
+
+Step handle_close_paren(Reader& reader, Level&) {
+    if (--reader.context->paren_depth < 0) return outcome(reader, code::unbalanced_parentheses);
+    return Step::level_end;
+}
+
+Step handle_char_constant(Reader& reader, Level& level) {
+    return outcome(reader, read_char_constant(reader.context, level));
+}
+
+Step handle_char_memory(Reader& reader, Level& level) {
+    Quill_context* context = reader.context;
+    if (context->char_memory == nullptr || context->char_memory_count < 1)
+        return outcome(reader, code::no_char_memory);
+    const intptr_t index = static_cast<unsigned char>(*context->cursor) - first_char_memory_byte;
+    ++context->cursor;
+    if (index >= context->char_memory_count) return outcome(reader, code::char_memory_out_of_range);
+    return outcome(reader, push_operand(level, context->char_memory[index]));
+}
+
+Step handle_white(Reader& reader, Level&) {
+    reader.context->cursor = skip_white(reader.context->cursor);
+    return Step::go_on;
+}
+
+Step handle_level_end(Reader&, Level&) { return Step::level_end; }
+
+constexpr Handler handlers[TOKEN_KIND_COUNT] = {
+    handle_invalid,           handle_number,        handle_name,
+    handle_additive,          handle_multiplicative, handle_single_operator,
+    handle_compound_operator, handle_open_paren,    handle_close_paren,
+    handle_char_constant,     handle_char_memory,   handle_white,
+    handle_level_end,
+};
+
+intptr_t evaluate_level(Reader& reader) {
+    Quill_context* context = reader.context;
+    context->cursor = skip_white(context->cursor);
+    if (has_class(*context->cursor, CC_LEVEL_END)) {
+        context->result = 0.0;
+        return 0;
+    }
+
+    Level level;
+    for (;;) {
+        Step step = handlers[token_kind[static_cast<unsigned char>(*context->cursor)]](reader, level);
+        if (step == Step::go_on) continue;
+        if (step == Step::failed) return reader.failure;
+        break;
+    }
+
+    if (level.operand_count == 0 && level.op_count == 0) {  // () or an argument of blanks
+        context->result = 0.0;
+        return 0;
+    }
+    if (level.operand_count <= level.op_count) return code::syntax_error;  // 2+ or a lone -
+    intptr_t code = reduce(level);
+    if (code != 0) return code;
+    if (!std::isfinite(level.operands[0])) return code::overflow;
+    context->result = level.operands[0];
+    return 0;
+}
+
+}  // namespace
+
+intptr_t evaluate(Quill_context* context) {
+    Reader reader{context, 0, 0};
+    return evaluate_level(reader);
+}
+
+intptr_t evaluate_text(Quill_context* context, const char* text) {
+    context->expr_text = text;
+    context->cursor = text;
+    context->paren_depth = 0;
+    intptr_t code = evaluate(context);
+    if (code == 0 && context->paren_depth != 0) code = code::unbalanced_parentheses;  // "(" never closed
+    if (code == 0 && *context->cursor != 0) code = code::syntax_error;  // ended at "," or ")"
+    if (code != 0) context->result = 0.0;
+    return code;
+}
+
+int64_t truncate_to_int64(double value) {
+    // -2^63 is representable; 2^63 is the first value out of range. NaN fails both tests.
+    if (value >= -9223372036854775808.0 && value < 9223372036854775808.0) return static_cast<int64_t>(value);
+    return INT64_MIN;
+}
+
+}  // namespace quill
+
+intptr_t QUILL_CALL Quill(Quill_context* context) {
+    return quill::evaluate_text(context, context->expr_text);
+}
+
+intptr_t QUILL_CALL Quill_n(Quill_context* context, const char* text, intptr_t length) {
+    if (length < 0) {  // no text has a negative length
+        context->result = 0.0;
+        return quill::code::syntax_error;
+    }
+    // Short texts are copied on the stack; long ones need a heap block.
+    char local_copy[128];
+    char* copy = local_copy;
+    if (length >= static_cast<intptr_t>(sizeof local_copy)) {
+        copy = static_cast<char*>(quill::allocate(static_cast<size_t>(length) + 8));
+        if (copy == nullptr) {
+            context->result = 0.0;
+            return quill::code::out_of_memory;
+        }
+    }
+    if (length > 0) std::memcpy(copy, text, static_cast<size_t>(length));
+    copy[length] = 0;
+
+    const char* saved_text = context->expr_text;
+    intptr_t code = quill::evaluate_text(context, copy);
+    // The copy goes away; leave the cursor at the same place in the caller's text.
+    context->cursor = text + (context->cursor - copy);
+    context->expr_text = saved_text;
+    if (copy != local_copy) quill::release(copy);
+    return code;
+}

@@ -1,0 +1,163 @@
+// literals.cpp - numbers and character constants as the evaluator reads them:
+// decimal numbers through the C library's conversion, unsigned integers with
+// a radix suffix, and one byte or escape between single quotes. The suffix
+// and escape tables live here.
+
+#include "literals.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+
+#include "char_classes.h"
+#include "operators.h"
+#include "result_codes.h"
+
+namespace quill {
+namespace {
+
+struct RadixSuffix {
+    char letter;        // lower case
+    int radix;
+    intptr_t bad_digit;
+};
+
+constexpr RadixSuffix radix_suffixes[] = {
+    {'b', 2, code::bad_binary},
+    {'o', 8, code::bad_octal},
+    {'d', 10, code::bad_decimal},
+    {'h', 16, code::bad_hexadecimal},
+};
+
+struct Escape {
+    char after_backslash;
+    unsigned char value;
+};
+
+constexpr Escape escapes[] = {
+    {'"', 34}, {'\'', 39}, {'0', 0},  {'?', 63}, {'\\', 92}, {'a', 7},
+    {'b', 8},  {'f', 12},  {'n', 10}, {'r', 13}, {'t', 9},   {'v', 11},
+};
+
+constexpr uint64_t radix_value_limit = 4294967295u;
+
+const RadixSuffix* find_suffix(char letter) {
+    for (const RadixSuffix& suffix : radix_suffixes)
+        if (suffix.letter == letter) return &suffix;
+    return nullptr;
+}
+
+// Value of a digit in any radix up to 16; 16 or more for anything else.
+unsigned digit_value(char c) {
+    unsigned char u = fold_case(c);
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    return 99;
+}
+
+// Hosts built on toolkits switch the process to the user's locale, which may
+// write the decimal point as a comma; expressions always use the period.
+locale_t c_numeric_locale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+}  // namespace
+
+intptr_t parse_radix_digits(const char* first, const char* end, int radix, Level& level) {
+    intptr_t bad_digit = code::bad_hexadecimal;
+    for (const RadixSuffix& suffix : radix_suffixes)
+        if (suffix.radix == radix) bad_digit = suffix.bad_digit;
+
+    uint64_t value = 0;
+    for (const char* p = first; p != end; ++p) {
+        unsigned digit = digit_value(*p);
+        if (digit >= static_cast<unsigned>(radix)) return bad_digit;
+        // Once saturated the value stays, but every byte is still checked.
+        if (value < radix_value_limit) {
+            value = value * static_cast<unsigned>(radix) + digit;
+            if (value > radix_value_limit) value = radix_value_limit;
+        }
+    }
+    return push_operand(level, static_cast<double>(value));
+}
+
+intptr_t read_number(Quill_context* context, Level& level) {
+    const char* start = context->cursor;
+    const char first = *start;
+    const char* p = skip_white(start + 1);
+
+    // A lone digit needs no conversion.
+    if (has_class(*p, CC_SEPARATOR)) {
+        if (first == '.') return code::lone_period;
+        context->cursor = p;
+        return push_operand(level, first - '0');
+    }
+
+    char text[literal_capacity + 1];
+    intptr_t length = 0;
+    text[length++] = first;
+    while (!has_class(*p, CC_SEPARATOR)) {
+        if (length == literal_capacity) return code::number_too_long;
+        text[length++] = *p;
+        p = skip_white(p + 1);
+    }
+
+    const char last = text[length - 1];
+    if (has_class(last, CC_LETTER)) {
+        const char suffix_letter = static_cast<char>(fold_case(last));
+        if (const RadixSuffix* suffix = find_suffix(suffix_letter)) {
+            context->cursor = p;
+            return parse_radix_digits(text, text + length - 1, suffix->radix, level);
+        }
+        if (suffix_letter != 'e') return code::bad_radix;
+        // An exponent with a sign: collecting stopped at the sign (1e+5).
+        if (*p == 0) return code::bad_radix;
+        if (length == literal_capacity) return code::number_too_long;
+        text[length++] = *p;
+        p = skip_white(p + 1);
+        while (has_class(*p, CC_DIGIT) && length < literal_capacity) {
+            text[length++] = *p;
+            p = skip_white(p + 1);
+        }
+        if (length == literal_capacity && !has_class(*p, CC_SEPARATOR)) return code::number_too_long;
+    }
+
+    text[length] = 0;
+    char* converted_end = nullptr;
+    errno = 0;
+    double value = strtod_l(text, &converted_end, c_numeric_locale());
+    if (converted_end != text + length) return code::bad_real;
+    if (errno == ERANGE) return code::overflow;
+    context->cursor = p;
+    return push_operand(level, value);
+}
+
+intptr_t read_char_constant(Quill_context* context, Level& level) {
+    const char* quote = context->cursor;
+    const char c = quote[1];
+    unsigned char value = 0;
+    const char* after = nullptr;
+
+    if (c == 0) return code::bad_char_constant;
+    if (c == '\'') {
+        after = quote + 2;  // '' is the empty constant, 0
+    } else if (c == '\\') {
+        const Escape* found = nullptr;
+        for (const Escape& escape : escapes)
+            if (escape.after_backslash == quote[2]) found = &escape;
+        if (found == nullptr) return code::bad_char_constant;  // also the NUL after a backslash
+        if (quote[3] != '\'') return code::char_constant_not_closed;
+        value = found->value;
+        after = quote + 4;
+    } else {
+        if (quote[2] != '\'') return code::char_constant_not_closed;
+        value = static_cast<unsigned char>(c);
+        after = quote + 3;
+    }
+    context->cursor = after;
+    return push_operand(level, value);
+}
+
+}  // namespace quill

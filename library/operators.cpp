@@ -1,0 +1,217 @@
+// operators.cpp - reading operators into a level, the sign and logical-not
+// rules of push_operand, the group-by-group reduction of a level and the
+// operations themselves. All arithmetic is in doubles; the bitwise operators
+// work on the low 32 bits of the truncated operands.
+
+#include "operators.h"
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+
+#include "char_classes.h"
+#include "evaluator.h"
+#include "result_codes.h"
+
+namespace quill {
+namespace {
+
+constexpr uint16_t group_of_kind[] = {
+    0,                                                                       // OP_NONE
+    0,                                                                       // OP_NOT
+    GROUP_MULTIPLICATIVE, GROUP_MULTIPLICATIVE, GROUP_MULTIPLICATIVE,        // % * /
+    GROUP_ADDITIVE,                                                          // +
+    GROUP_POWER,                                                             // ^
+    GROUP_ADDITIVE,                                                          // -
+    GROUP_SHIFT, GROUP_SHIFT,                                                // << >>
+    GROUP_RELATION, GROUP_RELATION, GROUP_RELATION, GROUP_RELATION,          // < > <= >=
+    GROUP_EQUALITY, GROUP_EQUALITY,                                          // = <>
+    GROUP_AND, GROUP_XOR, GROUP_OR,                                          // & ~ |
+};
+static_assert(sizeof group_of_kind / sizeof group_of_kind[0] == OP_OR + 1);
+
+constexpr uint16_t last_group = GROUP_OR;
+
+// The kind that each operator character stands for when it is read alone.
+constexpr std::array<OperatorKind, 256> make_single_kinds() {
+    std::array<OperatorKind, 256> kinds{};
+    kinds['%'] = OP_MOD;
+    kinds['*'] = OP_MUL;
+    kinds['/'] = OP_DIV;
+    kinds['+'] = OP_ADD;
+    kinds['^'] = OP_POW;
+    kinds['-'] = OP_SUB;
+    kinds['<'] = OP_LT;
+    kinds['>'] = OP_GT;
+    kinds['='] = OP_EQ;
+    kinds['!'] = OP_NOT;
+    kinds['&'] = OP_AND;
+    kinds['~'] = OP_XOR;
+    kinds['|'] = OP_OR;
+    return kinds;
+}
+
+constexpr std::array<OperatorKind, 256> single_kind = make_single_kinds();
+
+// Two-character operators: the first character, the second, and the kind.
+struct OperatorPair {
+    char first;
+    char second;
+    OperatorKind kind;
+};
+
+constexpr OperatorPair operator_pairs[] = {
+    {'!', '=', OP_NE},  {'<', '<', OP_SHL}, {'<', '>', OP_NE},
+    {'<', '=', OP_LE},  {'>', '>', OP_SHR}, {'>', '=', OP_GE},
+};
+
+intptr_t append_operator(Level& level, OperatorKind kind) {
+    if (level.op_count == level_capacity) return code::too_many_terms;
+    level.ops[level.op_count++] = kind;
+    level.pass_mask |= group_of_kind[kind];
+    return 0;
+}
+
+// Low 32 bits of the truncated operand, as the bitwise operators see it.
+uint32_t low_bits(double value) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(truncate_to_int64(value)));
+}
+
+intptr_t power(double a, double b, double& result) {
+    if (a == 0.0 && b <= 0.0) return code::bad_power;
+    if (a < 0.0) {
+        double whole;
+        if (std::isnan(b) || std::modf(b, &whole) != 0.0) return code::bad_power;
+    }
+    errno = 0;
+    result = std::pow(a, b);
+    if (errno == ERANGE) return code::overflow;
+    return 0;
+}
+
+}  // namespace
+
+uint16_t operator_group(OperatorKind kind) { return group_of_kind[kind]; }
+
+intptr_t push_operand(Level& level, double value) {
+    if (level.operand_count == level_capacity) return code::too_many_terms;
+    if (level.op_count > 0 && level.ops[level.op_count - 1] == OP_NOT) {
+        --level.op_count;
+        --level.not_pending;
+        value = value == 0.0 ? 1.0 : 0.0;
+    }
+    // An operator in the slot of this operand has no left operand: a sign.
+    if (level.op_count > 0 && level.op_count - 1 == level.operand_count) {
+        OperatorKind last = level.ops[level.op_count - 1];
+        if (last == OP_ADD || last == OP_SUB) {
+            --level.op_count;
+            --level.sign_count;
+            if (last == OP_SUB) value = -value;
+        }
+    }
+    if (level.op_count != level.operand_count) return code::operand_operator_mismatch;
+    level.operands[level.operand_count++] = value;
+    return 0;
+}
+
+intptr_t read_additive_operator(Quill_context* context, Level& level) {
+    intptr_t code = append_operator(level, single_kind[static_cast<unsigned char>(*context->cursor)]);
+    if (code != 0) return code;
+    ++level.sign_count;
+    ++context->cursor;
+    return 0;
+}
+
+intptr_t read_multiplicative_operator(Quill_context* context, Level& level) {
+    intptr_t code = append_operator(level, single_kind[static_cast<unsigned char>(*context->cursor)]);
+    if (code != 0) return code;
+    ++context->cursor;
+    return 0;
+}
+
+intptr_t read_single_operator(Quill_context* context, Level& level) {
+    // No lookahead: == is two equality operators, && two ands.
+    return read_multiplicative_operator(context, level);
+}
+
+intptr_t read_compound_operator(Quill_context* context, Level& level) {
+    if (level.op_count == level_capacity) return code::too_many_terms;
+    char first = *context->cursor;
+    OperatorKind kind = single_kind[static_cast<unsigned char>(first)];
+    const char* next = skip_white(context->cursor + 1);
+    if (has_class(*next, CC_OPERATOR)) {
+        for (const OperatorPair& pair : operator_pairs) {
+            if (pair.first == first && pair.second == *next) {
+                kind = pair.kind;
+                ++next;
+                break;
+            }
+        }
+    }
+    // A byte that forms no pair stays for the next token: in a<-1 it is a sign.
+    context->cursor = next;
+    append_operator(level, kind);
+    if (kind == OP_NOT) ++level.not_pending;
+    return 0;
+}
+
+intptr_t apply_operator(OperatorKind kind, double a, double b, double& result) {
+    switch (kind) {
+        case OP_POW: return power(a, b, result);
+        case OP_MUL: result = a * b; return 0;
+        case OP_DIV:
+            if (b == 0.0) return code::division_by_zero;
+            result = a / b;
+            return 0;
+        case OP_MOD:
+            if (b == 0.0) return code::division_by_zero;
+            result = std::fmod(a, b);
+            return 0;
+        case OP_ADD: result = a + b; return 0;
+        case OP_SUB: result = a - b; return 0;
+        case OP_SHL: result = low_bits(a) << (low_bits(b) & 31); return 0;
+        case OP_SHR: result = low_bits(a) >> (low_bits(b) & 31); return 0;
+        case OP_LT: result = a < b ? 1.0 : 0.0; return 0;
+        case OP_GT: result = a > b ? 1.0 : 0.0; return 0;
+        case OP_LE: result = a <= b ? 1.0 : 0.0; return 0;
+        case OP_GE: result = a >= b ? 1.0 : 0.0; return 0;
+        case OP_EQ: result = a == b ? 1.0 : 0.0; return 0;
+        case OP_NE: result = a == b ? 0.0 : 1.0; return 0;
+        case OP_AND: result = low_bits(a) & low_bits(b); return 0;
+        case OP_XOR: result = low_bits(a) ^ low_bits(b); return 0;
+        case OP_OR: result = low_bits(a) | low_bits(b); return 0;
+        case OP_NONE:
+        case OP_NOT: break;
+    }
+    return code::operand_operator_mismatch;
+}
+
+intptr_t reduce(Level& level) {
+    if (level.op_count == 0) return 0;
+    if (level.op_count == 1)
+        return apply_operator(level.ops[0], level.operands[0], level.operands[1], level.operands[0]);
+    if (level.not_pending != 0) return code::operand_operator_mismatch;
+
+    uintptr_t mask = level.pass_mask;
+    if (level.sign_count == 0) mask &= ~static_cast<uintptr_t>(GROUP_ADDITIVE);  // every + - was a sign
+    for (uintptr_t group = GROUP_POWER; group <= last_group; group <<= 1) {
+        if ((mask & group) == 0) continue;
+        // A run of operators of this group accumulates into the operand left
+        // of the run; an operator of a later group moves that place on.
+        intptr_t left = 0;
+        for (intptr_t k = 0; k < level.op_count; ++k) {
+            OperatorKind kind = level.ops[k];
+            if (kind == OP_NONE) continue;
+            if (group_of_kind[kind] != group) {
+                left = k + 1;
+                continue;
+            }
+            intptr_t code = apply_operator(kind, level.operands[left], level.operands[k + 1], level.operands[left]);
+            if (code != 0) return code;
+            level.ops[k] = OP_NONE;
+        }
+    }
+    return 0;
+}
+
+}  // namespace quill

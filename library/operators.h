@@ -1,0 +1,89 @@
+// operators.h - the operators of the expression language and the level record
+// that a level of an expression is read into.
+//
+// Operands and binary operators of one level are collected in a Level; the
+// operator readers append kinds, push_operand applies pending signs and
+// logical nots, and reduce applies the binary operators group by group.
+#pragma once
+
+#include <cstdint>
+
+#include "quill.h"
+
+namespace quill {
+
+// Kind 0 marks a slot that a pass of reduce has already applied.
+enum OperatorKind : uint8_t {
+    OP_NONE = 0,
+    OP_NOT = 1,
+    OP_MOD = 2,
+    OP_MUL = 3,
+    OP_DIV = 4,
+    OP_ADD = 5,
+    OP_POW = 6,
+    OP_SUB = 7,
+    OP_SHL = 8,
+    OP_SHR = 9,
+    OP_LT = 10,
+    OP_GT = 11,
+    OP_LE = 12,
+    OP_GE = 13,
+    OP_EQ = 14,
+    OP_NE = 15,
+    OP_AND = 16,
+    OP_XOR = 17,
+    OP_OR = 18,
+};
+
+// Precedence groups, from the strongest binding to the weakest. Each is one
+// bit of Level::pass_mask; reduce runs the passes in this bit order.
+enum OperatorGroup : uint16_t {
+    GROUP_POWER = 0x1,
+    GROUP_MULTIPLICATIVE = 0x2,
+    GROUP_ADDITIVE = 0x4,
+    GROUP_SHIFT = 0x8,
+    GROUP_RELATION = 0x10,
+    GROUP_EQUALITY = 0x20,
+    GROUP_AND = 0x40,
+    GROUP_XOR = 0x80,
+    GROUP_OR = 0x100,
+};
+
+inline constexpr intptr_t level_capacity = 64;
+
+// One level of an expression under evaluation, in automatic storage of the
+// call that reads it. Only the counters need clearing; the arrays are filled
+// in reading order.
+struct Level {
+    intptr_t op_count = 0;
+    intptr_t operand_count = 0;
+    intptr_t not_pending = 0;      // logical nots read and not yet applied
+    intptr_t sign_count = 0;       // + and - read and not consumed as signs
+    uintptr_t pass_mask = 0;       // groups that have an operator in this level
+    OperatorKind ops[level_capacity];
+    double operands[level_capacity];
+};
+
+// Group bit of a kind; 0 for OP_NONE and OP_NOT.
+uint16_t operator_group(OperatorKind kind);
+
+// Adds an operand, first applying a pending logical not and then a sign that
+// has no left operand. Returns 0, -7 (65th operand) or -12 (out of order).
+intptr_t push_operand(Level& level, double value);
+
+// The operator readers of the token dispatch, each with the cursor on the
+// operator's first character. They append one kind, advance the cursor and
+// return 0, or -7 when the level already holds 64 kinds.
+intptr_t read_additive_operator(Quill_context* context, Level& level);        // + -
+intptr_t read_multiplicative_operator(Quill_context* context, Level& level);  // % * /
+intptr_t read_single_operator(Quill_context* context, Level& level);          // & = ^ | ~
+intptr_t read_compound_operator(Quill_context* context, Level& level);        // ! < > and pairs
+
+// a op b into result. Returns 0 or the operation's result code.
+intptr_t apply_operator(OperatorKind kind, double a, double b, double& result);
+
+// Applies the binary operators of an ended level; the value is left in
+// operands[0]. Returns 0 or a result code.
+intptr_t reduce(Level& level);
+
+}  // namespace quill
