@@ -27,7 +27,7 @@ next
 @print "a x b ="
 for i = 0 to 1
   for j = 0 to 1
-    @print insspc 6 - (c(i, j) >= 10) - (c(i, j) >= 100); c(i, j);
+    @print insspc 5 - (c(i, j) >= 10) - (c(i, j) >= 100); c(i, j);
   next
   @print
 next
