@@ -22,10 +22,11 @@ namespace quill {
 namespace {
 
 // How deep parentheses, argument lists and array indexes may nest in one
-// evaluation, whatever paren_limit says. Each nesting costs about one level
-// record and an argument array on the stack (roughly 1.2 KiB, three to four
-// times that with the address sanitizer), so 256 stays well inside a thread
-// with a 1 MiB stack and leaves room for the caller. Deeper texts get -5.
+// evaluation, whatever paren_limit says. One nesting costs a level record, an
+// argument array and a few frames: about 1.1 KiB of stack (1.8 KiB with the
+// address sanitizer), so 256 of them need about 300 KiB (470 KiB) and fit a
+// thread with a 1 MiB stack with room to spare for the caller. Deeper texts
+// are refused with -5.
 constexpr intptr_t max_nesting = 256;
 
 // The first byte of a token selects its handler.
@@ -266,13 +267,14 @@ Step handle_white(Reader& reader, Level&) {
 
 Step handle_level_end(Reader&, Level&) { return Step::level_end; }
 
-constexpr Handler handlers[TOKEN_KIND_COUNT] = {
+constexpr Handler handlers[] = {
     handle_invalid,           handle_number,        handle_name,
     handle_additive,          handle_multiplicative, handle_single_operator,
     handle_compound_operator, handle_open_paren,    handle_close_paren,
     handle_char_constant,     handle_char_memory,   handle_white,
     handle_level_end,
 };
+static_assert(std::size(handlers) == TOKEN_KIND_COUNT);
 
 intptr_t evaluate_level(Reader& reader) {
     Quill_context* context = reader.context;

@@ -126,7 +126,8 @@ intptr_t copy_message(std::string_view text, char* buffer, intptr_t buffer_size)
         // Never cut a UTF-8 character in half: back off to its first byte.
         if (n < text.size())
             while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-        std::memcpy(buffer, text.data(), n);
+        // An empty message has no data pointer, and memcpy must not see one that is null.
+        if (n > 0) std::memcpy(buffer, text.data(), n);
         buffer[n] = 0;
     }
     return static_cast<intptr_t>(text.size());
