@@ -15,7 +15,7 @@ next
 count = 0
 for n = 2 to limit
   if composite(n) then continue
-  @print insspc 4 - (n >= 10) - (n >= 100); n;
+  @print insspc 3 - (n >= 10) - (n >= 100); n;
   count = count + 1
   if count % 10 = 0 then @print
 next
