@@ -23,7 +23,7 @@ rem Built-in functions take their arguments in parentheses.
 rem Doubles carry rounding errors: sin(pi / 6) is not quite 0.5.
 @print "sqrt(2) = "; sqrt(2); ", hypot(3, 4) = "; hypot(3, 4); ", gcm(84, 36) = "; gcm(84, 36)
 @print "sin(pi / 6) = "; sin(pi / 6); ", deg(atan2(1, 1)) = "; deg(atan2(1, 1))
-@print "lottery odds: 1 in "; cmb(49, 6); ", dnl(1.96) = "; dnl(1.96)
+@print "lottery odds: 1 in "; cmb(49, 6); ", dnl(1.96) = "; int(dnl(1.96) * 1e6 + 0.5) / 1e6
 
 # Unit constants convert into metres, square metres, cubic metres and kilograms.
 @print "a marathon is "; 42195 / mile; " miles, 6 feet are "; 6 * foot; " m"
