@@ -250,6 +250,7 @@ TEST_F(Qlrun, RunsTheExamples) {
         ASSERT_TRUE(fs::exists(expected)) << "no expected output for " << entry.path();
         Outcome outcome = run({entry.path().string()});
         EXPECT_EQ(outcome.output, read_file(expected)) << entry.path();
+        EXPECT_EQ(outcome.errors, "") << entry.path();
         EXPECT_TRUE(exited_with(outcome.status, 0)) << entry.path();
     }
     EXPECT_GT(examples, 0);
