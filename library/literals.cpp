@@ -63,6 +63,36 @@ locale_t c_numeric_locale() {
     return locale;
 }
 
+// Most literals in programs are short plain decimals (1, 0.5, 100). With at
+// most 15 digits the digits form an exact integer below 2^53 and 10^k is an
+// exact double, so one correctly rounded division gives the very value that
+// strtod gives, at a fraction of its cost. Anything else goes to strtod.
+bool read_plain_decimal(const char* text, intptr_t length, double* value) {
+    constexpr double powers_of_ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int max_digits = 15;
+    uint64_t digits = 0;
+    int digit_count = 0;
+    int fraction_digits = 0;
+    bool seen_point = false;
+    for (intptr_t i = 0; i < length; ++i) {
+        char c = text[i];
+        if (c == '.') {
+            if (seen_point) return false;
+            seen_point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (++digit_count > max_digits) return false;
+            digits = digits * 10 + static_cast<unsigned>(c - '0');
+            if (seen_point) ++fraction_digits;
+        } else {
+            return false;
+        }
+    }
+    if (digit_count == 0) return false;
+    *value = static_cast<double>(digits) / powers_of_ten[fraction_digits];
+    return true;
+}
+
 }  // namespace
 
 intptr_t parse_radix_digits(const char* first, const char* end, int radix, Level& level) {
@@ -122,6 +152,12 @@ intptr_t read_number(Quill_context* context, Level& level) {
             p = skip_white(p + 1);
         }
         if (length == literal_capacity && !has_class(*p, CC_SEPARATOR)) return code::number_too_long;
+    }
+
+    double plain = 0.0;
+    if (read_plain_decimal(text, length, &plain)) {
+        context->cursor = p;
+        return push_operand(level, plain);
     }
 
     text[length] = 0;

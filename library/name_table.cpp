@@ -78,13 +78,30 @@ int compare_keys(const char* a, const char* b) {
 }
 
 Quill_entry* find_in_bucket(const Quill_bucket& bucket, const char* name) {
+    if (bucket.count == 0) return nullptr;
+    // Fold the searched key once; each probe then folds only the entry's name.
+    unsigned char key[QUILL_NAME_MAX + 1];
+    size_t key_length = 0;
+    for (const char* p = *name != 0 ? name + 1 : name; *p != 0; ++p) {
+        if (key_length == QUILL_NAME_MAX) return nullptr;  // longer than any name
+        key[key_length++] = fold_case(*p);
+    }
+    key[key_length] = 0;
+
     intptr_t low = 0;
     intptr_t high = bucket.count - 1;
     while (low <= high) {
         intptr_t mid = low + (high - low) / 2;
-        int order = compare_keys(name, bucket.entries[mid].name);
-        if (order == 0) return &bucket.entries[mid];
-        if (order > 0)
+        const char* stored = bucket.entries[mid].name;
+        const unsigned char* k = key;
+        if (*stored != 0) ++stored;
+        unsigned char s = fold_case(*stored);
+        while (*k == s && s != 0) {
+            ++k;
+            s = fold_case(*++stored);
+        }
+        if (*k == s) return &bucket.entries[mid];
+        if (*k > s)
             low = mid + 1;
         else
             high = mid - 1;

@@ -155,6 +155,26 @@ intptr_t read_compound_operator(Quill_context* context, Level& level) {
     return 0;
 }
 
+namespace {
+
+// fmod, with a shortcut for whole numbers below 2^53 (loop counters, indexes):
+// their integer remainder is exact and equals fmod's, including the sign of
+// a zero result, which follows the dividend (-4 % 2 is -0).
+double remainder_of(double a, double b) {
+    constexpr double exact_limit = 9007199254740992.0;  // 2^53
+    if (std::fabs(a) < exact_limit && std::fabs(b) < exact_limit) {
+        auto whole_a = static_cast<int64_t>(a);
+        auto whole_b = static_cast<int64_t>(b);
+        if (static_cast<double>(whole_a) == a && static_cast<double>(whole_b) == b) {
+            int64_t r = whole_a % whole_b;
+            return r == 0 ? std::copysign(0.0, a) : static_cast<double>(r);
+        }
+    }
+    return std::fmod(a, b);
+}
+
+}  // namespace
+
 intptr_t apply_operator(OperatorKind kind, double a, double b, double& result) {
     switch (kind) {
         case OP_POW: return power(a, b, result);
@@ -165,7 +185,7 @@ intptr_t apply_operator(OperatorKind kind, double a, double b, double& result) {
             return 0;
         case OP_MOD:
             if (b == 0.0) return code::division_by_zero;
-            result = std::fmod(a, b);
+            result = remainder_of(a, b);
             return 0;
         case OP_ADD: result = a + b; return 0;
         case OP_SUB: result = a - b; return 0;
