@@ -7,6 +7,7 @@ packages=(
   build-essential g++ cmake pkg-config
   googletest libgtest-dev libbenchmark-dev
   g++-multilib qemu-user
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
