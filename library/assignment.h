@@ -7,6 +7,12 @@
 
 namespace quill {
 
+// Reads the name of an assignment target, a declared array or a variable of
+// a BASIC read: at most 33 bytes up to a separator, white space left out,
+// then the white space behind it. Returns 0 with *after on the byte that
+// follows, or -29 when the name does not begin with a letter or is longer.
+intptr_t read_name(const char* text, char (&name)[QUILL_NAME_MAX + 1], const char** after);
+
 // Performs one assignment. Each output may be null and is written only on
 // success: the entry assigned, the element position i + dim1 * j (-1 for a
 // scalar) and the index pair ((0, 0) for a scalar, (i, 0) for one dimension).

@@ -7,6 +7,10 @@
 
 namespace quill {
 
+// Copies a name into an entry's name field, reading at most 34 bytes of it.
+// False (and nothing copied) when the name is longer than 33 characters.
+bool set_entry_name(Quill_entry& entry, const char* name);
+
 // Inserts a scalar variable with value 0.0 (ATTR_TEMP when temporary is
 // nonzero). 1 created, 0 out of memory, -1 refused name.
 intptr_t create_scalar(Quill_context* context, const char* name, intptr_t temporary);

@@ -81,7 +81,7 @@ TEST(NameRules, NewNames) {
         bool accepted;
     };
     const Case cases[] = {
-        {"abc", true}, {"a_1", true}, {"x9", true}, {"iff", true}, {"ton", true}, {"ends", true},
+        {"abc", true}, {"a_1", true}, {"x9", true}, {"iff", true}, {"tot", true}, {"ends", true},
         {"If", false}, {"THEN", false}, {"step", false}, {"Rem", false}, {"to", false},
         {"_a", false}, {"9a", false}, {"a-b", false}, {"a.b", false}, {"a b", false}, {"", false},
         {"abcdefghijklmnopqrstuvwxyzabcdefg", true},    // 33 characters

@@ -1,0 +1,74 @@
+// builtin_functions.h - the bodies of the 50 built-in functions.
+//
+// Each body reads its arguments from the array it is given and returns one
+// double. It reports a domain error by setting errno to EDOM and a range error
+// with ERANGE; the evaluator turns those into result codes.
+#pragma once
+
+namespace quill {
+
+// Elementary functions of the C library.
+double builtin_abs(const double* args);
+double builtin_acos(const double* args);
+double builtin_asin(const double* args);
+double builtin_atan(const double* args);
+double builtin_atan2(const double* args);
+double builtin_cos(const double* args);
+double builtin_cosh(const double* args);
+double builtin_exp(const double* args);
+double builtin_hypot(const double* args);
+double builtin_ln(const double* args);
+double builtin_log(const double* args);
+double builtin_sin(const double* args);
+double builtin_sinh(const double* args);
+double builtin_sqrt(const double* args);
+double builtin_tan(const double* args);
+double builtin_tanh(const double* args);
+
+// Rounding, parts and sign.
+double builtin_ceil(const double* args);
+double builtin_floor(const double* args);
+double builtin_frac(const double* args);
+double builtin_int(const double* args);
+double builtin_max(const double* args);
+double builtin_min(const double* args);
+double builtin_sgn(const double* args);
+
+// Angle conversions.
+double builtin_deg(const double* args);
+double builtin_grad(const double* args);
+double builtin_radd(const double* args);
+double builtin_radg(const double* args);
+
+// Factorials, permutations, combinations, divisors and multiples.
+double builtin_cmb(const double* args);
+double builtin_fact(const double* args);
+double builtin_gcm(const double* args);
+double builtin_lcm(const double* args);
+double builtin_perm(const double* args);
+
+// Roots, logarithms to a base, gamma and the inverse hyperbolic functions.
+double builtin_acosh(const double* args);
+double builtin_asinh(const double* args);
+double builtin_atanh(const double* args);
+double builtin_gamma(const double* args);
+double builtin_logxy(const double* args);
+double builtin_root(const double* args);
+
+// Bits, random numbers and Bessel functions.
+double builtin_bessel1(const double* args);
+double builtin_bessel2(const double* args);
+double builtin_not(const double* args);
+double builtin_rnd(const double* args);
+
+// Tails of the normal, Student's t, chi-square and F distributions.
+double builtin_dcl(const double* args);
+double builtin_dcu(const double* args);
+double builtin_dfl(const double* args);
+double builtin_dfu(const double* args);
+double builtin_dnl(const double* args);
+double builtin_dnu(const double* args);
+double builtin_dtl(const double* args);
+double builtin_dtu(const double* args);
+
+}  // namespace quill

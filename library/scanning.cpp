@@ -1,0 +1,299 @@
+// scanning.cpp - the helpers with which hosts take their statements apart.
+//
+// Owns the quoted-item rules (strings and character constants), the five
+// text-only scanners that use them and the three helpers that read values and
+// variable references through the evaluator. None of them reads past the NUL
+// that ends the text, whatever the text holds.
+
+#include "scanning.h"
+
+#include "char_classes.h"
+#include "evaluator.h"
+#include "quill.h"
+#include "result_codes.h"
+#include "variables.h"
+
+namespace quill {
+
+const char* skip_char_constant(const char* p) {
+    // The closing quote is looked for among the next three bytes only: that
+    // covers '', 'a', '\n' and 'ab'. A backslash escapes the byte behind it.
+    bool escaped = false;
+    for (int k = 1; k <= 3; ++k) {
+        char c = p[k];
+        if (c == 0) return p + k;
+        if (escaped) {
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == '\'') {
+            return p + k + 1;
+        }
+    }
+    // No constant after all: only the quote and the byte behind it are passed.
+    return p + 2;
+}
+
+const char* skip_string_body(const char* p) {
+    const char* q = p + 1;
+    while (*q != 0 && *q != '"') {
+        if (has_class(*q, CC_LEAD_BYTE)) {
+            if (q[1] == 0) return q + 1;
+            q += 2;
+        } else if (*q == '\'') {
+            q = skip_char_constant(q);
+        } else {
+            ++q;
+        }
+    }
+    return q;
+}
+
+namespace {
+
+// p is on a double or single quote; returns the position behind the item (or
+// the terminating NUL when the item is not closed).
+const char* skip_quoted(const char* p) {
+    if (*p == '\'') return skip_char_constant(p);
+    const char* end = skip_string_body(p);
+    return *end == '"' ? end + 1 : end;
+}
+
+bool is_quote(char c) { return c == '"' || c == '\''; }
+
+char* writable(const char* p) { return const_cast<char*>(p); }
+
+// A keyword stands alone: at the start of the text or behind white space,
+// followed by a blank or a statement end. The comparison stops at the NUL.
+bool word_at(const char* text_start, const char* p, const char* word, intptr_t length) {
+    if (p != text_start && !has_class(p[-1], CC_WHITE)) return false;
+    for (intptr_t k = 0; k < length; ++k) {
+        if (p[k] == 0 || fold_case(p[k]) != fold_case(word[k])) return false;
+    }
+    return has_class(p[length], CC_BLANK | CC_STATEMENT_END);
+}
+
+// Reads count comma-separated values from the cursor; an empty value is 0.0.
+intptr_t read_values(Quill_context* context, double* values, intptr_t count) {
+    for (intptr_t k = 0; k < count; ++k) {
+        if (k > 0) {
+            if (*context->cursor != ',') return code::missing_comma;
+            ++context->cursor;
+        }
+        context->cursor = skip_white(context->cursor);
+        double value = 0.0;
+        if (!has_class(*context->cursor, CC_LEVEL_END)) {
+            intptr_t result = evaluate(context);
+            if (result != 0) return result;
+            value = context->result;
+        }
+        values[k] = value;
+    }
+    return 0;
+}
+
+// Evaluates one index at the cursor and checks it against its dimension.
+intptr_t read_index(Quill_context* context, intptr_t dimension, intptr_t* index) {
+    intptr_t result = evaluate(context);
+    if (result != 0) return result;
+    int64_t value = truncate_to_int64(context->result);
+    // Compared in 64 bits, so a huge index cannot wrap into range on 32 bits.
+    if (value < 0 || value >= static_cast<int64_t>(dimension)) return code::index_out_of_range;
+    *index = static_cast<intptr_t>(value);
+    return 0;
+}
+
+}  // namespace
+}  // namespace quill
+
+using namespace quill;
+
+intptr_t QUILL_CALL Quill_getargs(Quill_context* context, char** text, double* values, intptr_t count) {
+    const char* start = skip_white(*text);
+    *text = writable(start);
+    context->cursor = start;
+    context->paren_depth = 0;
+    intptr_t result = read_values(context, values, count);
+    if (result != 0) return result;
+    // A "(" left open at the end of the text is as unbalanced as a stray ")".
+    if (context->paren_depth != 0) return code::unbalanced_parentheses;
+    *text = writable(context->cursor);
+    return 0;
+}
+
+intptr_t QUILL_CALL Quill_get_parenargs(Quill_context* context, char** text, double* values,
+                                        intptr_t count) {
+    const char* open = skip_white(*text);
+    if (*open != '(') return code::open_paren_expected;
+    *text = writable(open + 1);
+    context->cursor = open + 1;
+    context->paren_depth = 1;
+    if (count < 1) {
+        // No values wanted: only "()" is right.
+        context->cursor = skip_white(context->cursor);
+        context->paren_depth = 0;
+    } else {
+        intptr_t result = read_values(context, values, count);
+        if (result != 0) return result;
+    }
+    *text = writable(context->cursor);
+    if (*context->cursor != ')') return code::close_paren_expected;
+    if (context->paren_depth != 0) return code::unbalanced_parentheses;
+    *text = writable(context->cursor + 1);
+    return 0;
+}
+
+intptr_t QUILL_CALL Quill_get_paramname(Quill_context* context, char** text, Quill_varinfo* info,
+                                        intptr_t* index1, intptr_t* index2) {
+    char name[QUILL_NAME_MAX + 1];
+    int length = 0;
+    const char* p = skip_blanks(*text);
+    for (;;) {
+        p = skip_blanks(p);
+        if (length == QUILL_NAME_MAX || !has_class(*p, CC_NAME)) break;
+        name[length++] = *p++;
+    }
+    name[length] = 0;
+    if (Quill_search_param(context, name, info) != 1) return code::variable_failure;
+
+    if (*p != '(') {
+        if (info->var_kind != 0) return code::variable_failure;
+        *text = writable(p);
+        return 0;
+    }
+
+    context->cursor = skip_blanks(p + 1);
+    context->paren_depth = 1;
+    intptr_t first = 0;
+    intptr_t result = read_index(context, info->dim1, &first);
+    if (result != 0) return result;
+
+    if (*context->cursor == ')') {
+        if (info->var_kind != 1) return code::variable_failure;
+        *index1 = first;
+        *index2 = 1;
+        *text = writable(skip_blanks(context->cursor + 1));
+        return 0;
+    }
+    if (*context->cursor != ',') return code::missing_comma;
+    ++context->cursor;
+    intptr_t second = 0;
+    result = read_index(context, info->dim2, &second);
+    if (result != 0) return result;
+    if (*context->cursor != ')') return code::close_paren_expected;
+    if (info->var_kind != 2) return code::variable_failure;
+    *index1 = first;
+    *index2 = second;
+    *text = writable(skip_blanks(context->cursor + 1));
+    return 0;
+}
+
+char* QUILL_CALL Quill_search_word(const char* text_start, const char* search_from, const char* word,
+                                   intptr_t word_length) {
+    const char* p = search_from;
+    if (*p == 0) return writable(p);
+    intptr_t depth = 0;
+    while (*p != 0) {
+        if (is_quote(*p)) {
+            p = skip_quoted(p);
+        } else if (*p == '(') {
+            ++depth;
+            ++p;
+        } else if (*p == ')') {
+            --depth;
+            ++p;
+        } else {
+            // An empty word is never found.
+            if (depth == 0 && word_length > 0 && word_at(text_start, p, word, word_length))
+                return writable(p);
+            ++p;
+        }
+    }
+    return writable(p);
+}
+
+char* QUILL_CALL Quill_search_char(const char* text, const char* delimiters) {
+    bool is_delimiter[256] = {};
+    // The NUL of the set is taken too, so the end of the text always ends the search.
+    for (const char* d = delimiters;; ++d) {
+        is_delimiter[static_cast<unsigned char>(*d)] = true;
+        if (*d == 0) break;
+    }
+    const char* p = text;
+    intptr_t depth = 0;
+    // The NUL ends the search even inside parentheses.
+    while (*p != 0) {
+        if (is_quote(*p)) {
+            p = skip_quoted(p);
+        } else if (*p == '(') {
+            ++depth;
+            ++p;
+        } else if (*p == ')') {
+            --depth;
+            ++p;
+        } else {
+            if (depth == 0 && is_delimiter[static_cast<unsigned char>(*p)]) return writable(p);
+            ++p;
+        }
+    }
+    return writable(p);
+}
+
+char* QUILL_CALL Quill_stringcopy(char* destination, const char* text, intptr_t size) {
+    if (size < 2) return writable(text);
+    const char* p = skip_blanks(text);
+    if (*p != '"') {
+        destination[0] = 0;
+        return writable(p);
+    }
+    ++p;
+    intptr_t room = size - 1;  // bytes left before the terminating NUL
+    intptr_t written = 0;
+    while (*p != 0 && *p != '"') {
+        if (has_class(*p, CC_LEAD_BYTE)) {
+            // A double-byte character is copied whole or not at all; a lead
+            // byte with no trail byte behind it is not copied either, so the
+            // copy never ends in half a character.
+            if (room - written < 2 || p[1] == 0) break;
+            destination[written++] = p[0];
+            destination[written++] = p[1];
+            p += 2;
+        } else {
+            if (room - written < 1) break;
+            destination[written++] = *p++;
+        }
+    }
+    destination[written] = 0;
+    return writable(p);
+}
+
+char* QUILL_CALL Quill_getword(const char* text, char* destination, intptr_t size, char** word_start) {
+    if (size < 2) return writable(text);
+    const char* p = text;
+    while (*p != 0 && has_class(*p, CC_WHITE | CC_SEPARATOR)) ++p;
+    if (word_start != nullptr) *word_start = writable(p);
+    intptr_t room = size - 1;
+    intptr_t written = 0;
+    for (;;) {
+        if (has_class(*p, CC_SEPARATOR)) break;  // the NUL included
+        if (has_class(*p, CC_WHITE)) {
+            ++p;
+            continue;
+        }
+        if (is_quote(*p)) {
+            // Character constants and strings are copied whole, quotes included.
+            const char* end = skip_quoted(p);
+            if (end - p > room - written) break;
+            while (p < end) destination[written++] = *p++;
+            continue;
+        }
+        if (written == room) break;
+        destination[written++] = *p++;
+    }
+    destination[written] = 0;
+    return writable(p);
+}
+
+intptr_t QUILL_CALL Quill_issep(int byte) {
+    return has_class(static_cast<char>(byte & 0xFF), CC_SEPARATOR) ? 1 : 0;
+}
