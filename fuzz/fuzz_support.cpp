@@ -50,11 +50,12 @@ double QUILL_CALL add_host(double* args, intptr_t, intptr_t*, intptr_t) { return
 
 double QUILL_CALL seven_host(double*, intptr_t, intptr_t*, intptr_t) { return 7.0; }
 
+// Fails with minus the whole part of its argument, -1 for a fraction or a
+// value too large; a host's codes are negative like the library's.
 double QUILL_CALL fail_host(double* args, intptr_t, intptr_t* error_word, intptr_t) {
-    const double code = args[0];
-    if (code != 0.0) *error_word = std::isfinite(code) && std::fabs(code) < 1e6 ? static_cast<intptr_t>(code) : -1;
-    if (*error_word == 0 && code != 0.0) *error_word = -1;  // a fraction below 1 still fails
-    return code;
+    const double code = std::fabs(args[0]);
+    if (code != 0.0) *error_word = code >= 1.0 && code < 1e6 ? -static_cast<intptr_t>(code) : -1;
+    return args[0];
 }
 
 Quill_entry make_entry(const char* name, uintptr_t attr) {

@@ -65,8 +65,8 @@ private:
 
 // A ready context that fuzzed texts can name things in: scalars x, y, nanv
 // (NaN) and big, a temporary tmp, arrays a(5) and m(3, 4), host functions
-// qf_add(2), qf_seven(0) and qf_fail(1) (fails with its argument as the code
-// when that is not 0), and the constant qc_k. Released by the destructor.
+// qf_add(2), qf_seven(0) and qf_fail(1) (fails with a negative code when its
+// argument is not 0), and the constant qc_k. Released by the destructor.
 class Context {
 public:
     explicit Context(const char* target);
@@ -93,6 +93,5 @@ void apply_context_options(Quill_context* context, uint8_t flags);
 int expression(const uint8_t* data, size_t size);
 int assignment(const uint8_t* data, size_t size);
 int scanning(const uint8_t* data, size_t size);
-int basic(const uint8_t* data, size_t size);
 
 }  // namespace quill_fuzz

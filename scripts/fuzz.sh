@@ -16,7 +16,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(expression)
+  targets=(expression assignment scanning)
 fi
 
 cmake --preset fuzz >/dev/null
@@ -41,7 +41,7 @@ for target in "${targets[@]}"; do
   log=$build/$target.log
   echo "== fuzz $target for ${seconds}s"
   if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -max_len=8192 -print_final_stats=1 -artifact_prefix="$findings/" \
+       -max_len=8192 -dict=fuzz/quill.dict -print_final_stats=1 -artifact_prefix="$findings/" \
        "$corpus" "$seeds" "$regressions" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     echo "   ${runs:-?} executions, corpus $(find "$corpus" -type f | wc -l) inputs"

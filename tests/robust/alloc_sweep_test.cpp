@@ -1,135 +1,12 @@
-// Every allocation of a scenario fails in turn. A scenario is run once to
-// count its allocations; then, for each k, it runs again on a fresh context
-// with the k-th allocation failing. Each run must give a documented failure
-// code, release every block, and leave the name table as the call promises:
-// exactly as before for the calls that change nothing on failure, and for the
-// calls that keep what they did before failing (assignment, declarations,
-// BASIC runs) a sound table holding only what the full run would hold.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <string>
-#include <vector>
-
-#include "memory.h"
-#include "table_check.h"
+// Every allocation of the library's calls fails in turn (sweep.h): context
+// creation, evaluation of long texts, variables, registrations, deletions,
+// assignment and array declarations.
+#include "assignment.h"
+#include "sweep.h"
 
 namespace {
 
-using quill_test::EntryRecord;
-using quill_test::TableRecord;
-
-// What a failed call may leave behind.
-enum class TableRule {
-    unchanged,  // exactly the table before the call
-    progress,   // the entries before, plus entries that the successful call also creates
-};
-
-struct Scenario {
-    std::string name;
-    std::function<void(Quill_context*)> prepare;  // set-up, never failed
-    std::function<intptr_t(Quill_context*)> call;  // the call whose allocations fail
-    intptr_t success;
-    std::vector<intptr_t> failure_codes;  // any of these is a documented failure
-    TableRule rule;
-};
-
-// Allocation points swept by all scenarios, for the report.
-long swept_points = 0;
-
-// A ready context for one run of a scenario, released on every path.
-class Fresh {
-public:
-    Fresh() { ready_ = Quill_init(&context_) == 1; }
-    ~Fresh() { Quill_term(&context_); }
-    Fresh(const Fresh&) = delete;
-    Fresh& operator=(const Fresh&) = delete;
-    bool ready() const { return ready_; }
-    Quill_context* get() { return &context_; }
-
-private:
-    Quill_context context_{};
-    bool ready_ = false;
-};
-
-// Entries after a failed call may only be those of before, unchanged in
-// kind and shape, or new ones that the successful call creates too. Values of
-// variables may have moved on: the call stopped part way.
-std::string progress_fault(const TableRecord& before, const TableRecord& after, const TableRecord& success) {
-    for (const EntryRecord& entry : before.entries) {
-        const EntryRecord* now = after.find(entry.name);
-        if (now == nullptr) return entry.name + " disappeared";
-        if (now->attr != entry.attr) return entry.name + " changed its attributes";
-        if ((entry.attr & (ATTR_FUNCTION | ATTR_CONSTANT)) && !(*now == entry)) return entry.name + " changed";
-        if (now->elements.size() != entry.elements.size()) return entry.name + " changed its size";
-    }
-    for (const EntryRecord& entry : after.entries) {
-        if (before.find(entry.name) != nullptr) continue;
-        const EntryRecord* full = success.find(entry.name);
-        if (full == nullptr) return entry.name + " appeared, which the full run never creates";
-        if (full->attr != entry.attr || full->elements.size() != entry.elements.size())
-            return entry.name + " appeared with another kind or size than the full run gives it";
-    }
-    return {};
-}
-
-void sweep(const Scenario& scenario) {
-    SCOPED_TRACE(scenario.name);
-    quill::testing::reset_allocation_counters();
-
-    // The full run: its result, its table and how many allocations it makes.
-    TableRecord* success_table = nullptr;
-    long count = 0;
-    {
-        Fresh context;
-        ASSERT_TRUE(context.ready());
-        scenario.prepare(context.get());
-        const long start = quill::testing::allocation_count();
-        ASSERT_EQ(scenario.call(context.get()), scenario.success);
-        count = quill::testing::allocation_count() - start;
-        success_table = new TableRecord(*context.get());
-    }
-    std::unique_ptr<TableRecord> success_owner(success_table);
-    ASSERT_EQ(quill::testing::live_allocations(), 0) << "the full run leaks";
-    ASSERT_GT(count, 0) << "the scenario allocates nothing";
-
-    for (long k = 1; k <= count; ++k) {
-        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(count));
-        {
-            Fresh context;
-            ASSERT_TRUE(context.ready());
-            scenario.prepare(context.get());
-            const TableRecord before(*context.get());
-            const long live = quill::testing::live_allocations();
-            quill::testing::fail_allocation_at(k);
-            const intptr_t result = scenario.call(context.get());
-            quill::testing::fail_allocation_at(0);
-            EXPECT_NE(std::find(scenario.failure_codes.begin(), scenario.failure_codes.end(), result),
-                      scenario.failure_codes.end())
-                << "result " << result;
-            EXPECT_EQ(quill_test::table_fault(*context.get()), "");
-            const TableRecord after(*context.get());
-            if (scenario.rule == TableRule::unchanged) {
-                EXPECT_TRUE(after == before) << "the table changed";
-                EXPECT_EQ(quill::testing::live_allocations(), live) << "blocks kept by a failed call";
-            } else {
-                EXPECT_EQ(progress_fault(before, after, *success_table), "");
-            }
-        }
-        ASSERT_EQ(quill::testing::live_allocations(), 0) << "blocks never released";
-        if (::testing::Test::HasFailure()) break;  // one report per scenario is enough
-    }
-    swept_points += count;
-    std::printf("[ sweep    ] %-40s %ld allocations\n", scenario.name.c_str(), count);
-}
-
-// A text of at least length bytes that means the same as text: white space
-// between tokens counts for nothing.
-std::string padded(const std::string& text, size_t length) {
-    return text + std::string(length > text.size() ? length - text.size() : 0, ' ');
-}
+using namespace quill_sweep;
 
 // ---- Context creation ---------------------------------------------------------
 
@@ -173,8 +50,95 @@ TEST(AllocationSweep, QuillNWithALongText) {
            0, {-100}, TableRule::unchanged});
 }
 
-TEST(AllocationSweep, Summary) {
-    std::printf("[ sweep    ] %ld allocation points swept in this run\n", swept_points);
+struct VariableCase {
+    const char* what;
+    Quill_varinfo info;
+};
+
+TEST(AllocationSweep, CreatingVariables) {
+    const VariableCase cases[] = {
+        {"scalar into an empty bucket", variable("quebec", 0)},
+        {"scalar into a full bucket", variable("amber", 0, 1, 1, 1)},
+        {"one-dimensional array", variable("arr", 1, 100)},
+        {"two-dimensional array", variable("mat", 2, 7, 9, 1)},
+    };
+    for (const VariableCase& c : cases) {
+        const Quill_varinfo info = c.info;
+        sweep({std::string("Quill_new_param, ") + c.what, populated,
+               [info](Quill_context* context) { return Quill_new_param(context, &info); }, 1, {0},
+               TableRule::unchanged});
+    }
+}
+
+TEST(AllocationSweep, DeletingVariables) {
+    const struct {
+        const char* what;
+        std::function<intptr_t(Quill_context*)> call;
+    } cases[] = {
+        {"Quill_delete_param, scalar", [](Quill_context* c) { return Quill_delete_param(c, "alpha"); }},
+        {"Quill_delete_param, array", [](Quill_context* c) { return Quill_delete_param(c, "AZURE"); }},
+        {"Quill_delete_param, last of its bucket", [](Quill_context* c) { return Quill_delete_param(c, "jay"); }},
+        {"Quill_delete_param_all", [](Quill_context* c) { return Quill_delete_param_all(c); }},
+        {"Quill_delete_tempparam", [](Quill_context* c) { return Quill_delete_tempparam(c); }},
+    };
+    for (const auto& c : cases) {
+        const auto call = c.call;
+        // Deleting the only entry of a bucket allocates nothing; it cannot fail.
+        if (std::string(c.what).find("last of") != std::string::npos) {
+            Fresh context;
+            populated(context.get());
+            const long start = quill::testing::allocation_count();
+            EXPECT_EQ(call(context.get()), 1);
+            EXPECT_EQ(quill::testing::allocation_count(), start);
+            continue;
+        }
+        sweep({c.what, populated, call, 1, {0}, TableRule::unchanged});
+    }
+}
+
+double QUILL_CALL host_twice(double* args, intptr_t, intptr_t*, intptr_t) { return 2 * args[0]; }
+
+TEST(AllocationSweep, Registrations) {
+    sweep({"Quill_setfunc", populated,
+           [](Quill_context* c) { return Quill_setfunc(c, "ahost", 1, host_twice, 7); }, 1, {0},
+           TableRule::unchanged});
+    sweep({"Quill_setconst", populated, [](Quill_context* c) { return Quill_setconst(c, "zconst", 1.5); }, 1, {0},
+           TableRule::unchanged});
+    sweep({"Quill_delete_userfunc", populated, [](Quill_context* c) { return Quill_delete_userfunc(c, "afunc"); },
+           1, {0}, TableRule::unchanged});
+}
+
+// ---- Assignment and declarations -------------------------------------------------
+
+TEST(AllocationSweep, Assignment) {
+    // A new name that cannot be inserted fails with -6 and leaves nothing behind.
+    sweep({"Quill_substitution, new scalar", populated,
+           [](Quill_context* c) { return Quill_substitution(c, "anew = alpha + 1", 0, nullptr, nullptr, nullptr); },
+           0, {-6}, TableRule::unchanged});
+    const std::string text = padded("zeta = zulu(2, 2) + 1", 400);
+    sweep({"Quill_substitution_n, 400 bytes, new scalar", populated,
+           [text](Quill_context* c) {
+               Quill_varinfo info;
+               intptr_t i = 0, j = 0;
+               return Quill_substitution_n(c, text.data(), static_cast<intptr_t>(text.size()), 1, &info, &i, &j);
+           },
+           0, {-100, -6}, TableRule::unchanged});
+    const std::string element = padded("ab(3) = 5", 200);
+    sweep({"Quill_substitution_n, 200 bytes, element", populated,
+           [element](Quill_context* c) {
+               return Quill_substitution_n(c, element.data(), static_cast<intptr_t>(element.size()), 0, nullptr,
+                                           nullptr, nullptr);
+           },
+           0, {-100}, TableRule::unchanged});
+}
+
+TEST(AllocationSweep, ArrayDeclarations) {
+    // What was declared before the failing one stays.
+    sweep({"array declarations", populated,
+           [](Quill_context* c) {
+               return quill::declare_arrays(c, "p(3), q(2, 2) = (1, 2, 3, 4), r(5) = (p(0) + 1), ss(2, 3)", 1);
+           },
+           0, {-6}, TableRule::progress});
 }
 
 }  // namespace

@@ -60,7 +60,9 @@ TEST_P(FuzzRegressions, EverySavedInputRunsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions,
-                         ::testing::Values(TargetCase{"expression", quill_fuzz::expression}),
+                         ::testing::Values(TargetCase{"expression", quill_fuzz::expression},
+                                           TargetCase{"assignment", quill_fuzz::assignment},
+                                           TargetCase{"scanning", quill_fuzz::scanning}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
