@@ -1,0 +1,253 @@
+// data.cpp - data, read, restore, skip and dim. Data items are gathered in
+// preparation into one list in program order and stay expression texts
+// until read evaluates them; the data pointer moves through that list.
+// dim hands its declarations to the array declaration routine.
+
+#include "assignment.h"
+#include "basic/basic.h"
+#include "evaluator.h"
+#include "memory.h"
+#include "name_table.h"
+#include "result_codes.h"
+#include "variables.h"
+
+namespace quill::basic {
+namespace {
+
+bool append_data_item(Quill_run& run, char* item) {
+    if (run.data_count == run.data_capacity) {
+        intptr_t capacity = run.data_capacity == 0 ? 16 : run.data_capacity * 2;
+        auto* grown = reallocate_array<char*>(run.data_items, static_cast<size_t>(capacity));
+        if (grown == nullptr) return false;
+        run.data_items = grown;
+        run.data_capacity = capacity;
+    }
+    run.data_items[run.data_count++] = item;
+    return true;
+}
+
+// End of one data item: the first comma outside parentheses and character
+// constants, or the statement end. Double quotes are not special here.
+const char* find_item_end(const char* p) {
+    intptr_t depth = 0;
+    for (;;) {
+        char c = *p;
+        if (is_statement_end(c)) return p;
+        if (c == ',' && depth <= 0) return p;
+        if (c == '\'') {
+            p = skip_constant(p);
+            continue;
+        }
+        if (c == '(') ++depth;
+        else if (c == ')') --depth;
+        p = step_char(p);
+    }
+}
+
+// Where one variable of a read list is stored, found again after the data
+// item has been evaluated (a host function may have changed the name table).
+struct ReadTarget {
+    char name[QUILL_NAME_MAX + 1];
+    uintptr_t kind;     // ATTR_SCALAR, ATTR_ARRAY1 or ATTR_ARRAY2
+    intptr_t element;   // position in the array storage
+};
+
+double* locate(Quill_context* context, const ReadTarget& target) {
+    Quill_entry* entry = find_name(context, target.name);
+    if (entry == nullptr || !(entry->attr & target.kind)) return nullptr;
+    if (target.kind == ATTR_SCALAR) return &entry->payload.value;
+    if (target.element >= entry->payload.array.dim1 * entry->payload.array.dim2) return nullptr;
+    return &entry->payload.array.data[target.element];
+}
+
+// Reads one variable of a read list at *p (already past white space) into
+// target and moves *p past it and the white space after it.
+intptr_t read_variable(Quill_run& run, const char** p, ReadTarget* target) {
+    Quill_context* context = run.context;
+    const char* s = *p;
+    if (!has_class(*s, CC_LETTER)) return code::bad_variable_name;
+    size_t length = 0;
+    for (; !has_class(*s, CC_SEPARATOR); ++s) {
+        if (has_class(*s, CC_WHITE)) continue;
+        if (length == QUILL_NAME_MAX) return code::bad_variable_name;
+        target->name[length++] = *s;
+    }
+    target->name[length] = 0;
+    s = skip_white(s);
+
+    Quill_entry* entry = find_name(context, target->name);
+    if (entry == nullptr) {
+        if (*s == '(') return code::undefined_variable;
+        if (create_scalar(context, target->name, run.temporary_variables) != 1) return code::variable_failure;
+        entry = find_name(context, target->name);
+        if (entry == nullptr) return code::variable_failure;
+    }
+
+    if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) {
+        if (*s != '(') return code::open_paren_expected;
+        context->cursor = s + 1;
+        context->paren_depth = 1;
+        intptr_t result = evaluate(context);
+        if (result != 0) return result;
+        int64_t i = truncate_to_int64(context->result);
+        int64_t j = 0;
+        bool two_indices = false;
+        if (*context->cursor == ',') {
+            ++context->cursor;
+            result = evaluate(context);
+            if (result != 0) return result;
+            j = truncate_to_int64(context->result);
+            two_indices = true;
+        }
+        if (*context->cursor != ')') return code::close_paren_expected;
+        s = skip_white(context->cursor + 1);
+
+        intptr_t dim1 = entry->payload.array.dim1;
+        intptr_t dim2 = entry->payload.array.dim2;
+        if (entry->attr & ATTR_ARRAY1) {
+            // A second index is evaluated but has no meaning here.
+            if (i < 0 || i >= dim1) return code::index_out_of_range;
+            target->kind = ATTR_ARRAY1;
+            target->element = static_cast<intptr_t>(i);
+        } else {
+            if (!two_indices) return code::missing_comma;
+            if (i < 0 || i >= dim1 || j < 0 || j >= dim2) return code::index_out_of_range;
+            target->kind = ATTR_ARRAY2;
+            target->element = static_cast<intptr_t>(i + dim1 * j);
+        }
+    } else if (entry->attr & ATTR_SCALAR) {
+        target->kind = ATTR_SCALAR;
+        target->element = UNSET;
+    } else {
+        return code::bad_variable_kind;
+    }
+    *p = s;
+    return 0;
+}
+
+}  // namespace
+
+intptr_t prepare_data(Quill_run& run, const char* p) {
+    intptr_t index = append_statement(run, STMT_DATA);
+    if (index == UNSET) return code::out_of_memory;
+    run.stmts[index].target = run.data_count;
+    const char* item = skip_blanks(p);
+    while (!is_statement_end(*item)) {
+        const char* end = find_item_end(item);
+        char* copy = copy_expression(run, item, end);
+        if (copy == nullptr) return code::out_of_memory;
+        if (!append_data_item(run, copy)) {
+            release(copy);
+            return code::out_of_memory;
+        }
+        if (*end != ',') {
+            item = end;
+            break;
+        }
+        // A comma that ends the statement adds no item.
+        item = skip_blanks(end + 1);
+    }
+    run.cursor = item;
+    return 0;
+}
+
+intptr_t prepare_read(Quill_run& run, const char* p) {
+    intptr_t index = append_statement(run, STMT_READ);
+    if (index == UNSET) return code::out_of_memory;
+    const char* end = find_statement_end(p, nullptr);
+    run.stmts[index].text = copy_text(p, end);
+    if (run.stmts[index].text == nullptr) return code::out_of_memory;
+    run.cursor = end;
+    return 0;
+}
+
+intptr_t prepare_restore(Quill_run& run, const char* p) {
+    intptr_t index = append_statement(run, STMT_RESTORE);
+    if (index == UNSET) return code::out_of_memory;
+    const char* name = skip_blanks(p);
+    if (*name == '$') ++name;
+    const char* end = find_plain_end(name);
+    char* label = nullptr;
+    intptr_t result = copy_label_name(name, end, &label);
+    if (result != 0) return result;
+    if (label[0] == 0) {
+        release(label);  // no label: back to the first data item
+        label = nullptr;
+    }
+    run.stmts[index].text = label;
+    run.cursor = end;
+    return 0;
+}
+
+intptr_t prepare_skip(Quill_run& run, const char* p) {
+    intptr_t index = append_statement(run, STMT_SKIP);
+    if (index == UNSET) return code::out_of_memory;
+    return prepare_optional_condition(run, index, p);
+}
+
+intptr_t prepare_dim(Quill_run& run, const char* p) {
+    intptr_t index = append_statement(run, STMT_DIM);
+    if (index == UNSET) return code::out_of_memory;
+    const char* end = find_plain_end(p);
+    char* copy = allocate_array<char>(static_cast<size_t>(end - p) + 1);
+    if (copy == nullptr) return code::out_of_memory;
+    char* write = copy;
+    for (const char* read = p; read < end; ++read)
+        if (!has_class(*read, CC_BLANK)) *write++ = *read;
+    *write = 0;
+    run.stmts[index].text = copy;
+    run.cursor = end;
+    return 0;
+}
+
+intptr_t execute_read(Quill_run& run, const Quill_stmt& stmt) {
+    const char* p = skip_white(stmt.text);
+    if (is_statement_end(*p)) return 0;
+    for (;;) {
+        ReadTarget target;
+        intptr_t result = read_variable(run, &p, &target);
+        if (result != 0) return result;
+        if (run.data_pointer >= run.data_count) return code::out_of_data;
+        const char* item = run.data_items[run.data_pointer++];
+        double value;
+        if (checked_evaluation(run, item, &value) != 0) return code::read_failed;
+        double* place = locate(run.context, target);
+        if (place == nullptr) return code::variable_failure;
+        *place = value;
+
+        if (*p == ',') {
+            p = skip_white(p + 1);
+            if (is_statement_end(*p)) return code::undefined_variable;
+        } else if (is_statement_end(*p)) {
+            return 0;
+        }
+    }
+}
+
+intptr_t execute_skip(Quill_run& run, const Quill_stmt& stmt) {
+    if (run.data_count == 0) return code::out_of_data;
+    int64_t n = 1;
+    if (stmt.text != nullptr) {
+        double value;
+        if (checked_evaluation(run, stmt.text, &value) != 0) return code::skip_failed;
+        n = truncate_to_int64(value);
+    }
+    int64_t pointer = run.data_pointer;
+    if (n < 0) {
+        // Compared this way round so that the most negative count cannot overflow.
+        if (n < -pointer) return code::out_of_data;
+        run.data_pointer = static_cast<intptr_t>(pointer + n);
+    } else if (n > 0) {
+        if (n >= static_cast<int64_t>(run.data_count) - pointer) return code::out_of_data;
+        run.data_pointer = static_cast<intptr_t>(pointer + n);
+    }
+    return 0;
+}
+
+intptr_t execute_dim(Quill_run& run, const Quill_stmt& stmt) {
+    intptr_t result = declare_arrays(run.context, stmt.text, run.temporary_variables);
+    run.inner = result;
+    return result != 0 ? code::dim_failed : 0;
+}
+
+}  // namespace quill::basic

@@ -1,0 +1,183 @@
+// jumps.cpp - goto, gosub, on ... goto/gosub, return and end, and the
+// resolution pass that turns every label reference into a record index
+// before the program runs. The gosub stack holds the indices to return to.
+
+#include "basic/basic.h"
+#include "evaluator.h"
+#include "memory.h"
+#include "result_codes.h"
+
+namespace quill::basic {
+namespace {
+
+intptr_t prepare_label_reference(Quill_run& run, StmtKind kind, const char* p) {
+    intptr_t index = append_statement(run, kind);
+    if (index == UNSET) return code::out_of_memory;
+    const char* name = skip_blanks(p);
+    if (*name == '$') ++name;
+    const char* end = find_plain_end(name);
+    intptr_t result = copy_label_name(name, end, &run.stmts[index].text);
+    if (result != 0) return result;
+    run.cursor = end;
+    return 0;
+}
+
+// Resolves the comma-separated label list of an on statement. The list has
+// no white space; an item may start with "$".
+intptr_t resolve_on(Quill_run& run, Quill_stmt& stmt) {
+    char* list = stmt.second;
+    intptr_t count = 1;
+    for (const char* p = list; *p != 0; ++p)
+        if (*p == ',') ++count;
+    stmt.u.on.targets = allocate_array<intptr_t>(static_cast<size_t>(count));
+    if (stmt.u.on.targets == nullptr) return code::out_of_memory;
+    char* item = list;
+    for (intptr_t k = 0; k < count; ++k) {
+        char* end = item;
+        while (*end != ',' && *end != 0) ++end;
+        char separator = *end;
+        *end = 0;  // the list is ours; cut the item out in place and restore it
+        intptr_t label = find_label(run, *item == '$' ? item + 1 : item);
+        *end = separator;
+        if (label == UNSET) return code::undefined_label;
+        stmt.u.on.targets[k] = label;
+        stmt.u.on.count = k + 1;
+        item = end + 1;
+    }
+    return 0;
+}
+
+intptr_t push_return(Quill_run& run, const Quill_stmt& stmt) {
+    if (run.gosub_top + 1 >= run.gosub_stack_size) return code::gosub_too_deep;
+    run.gosub_stack[++run.gosub_top] = static_cast<intptr_t>(stmt.index) + 1;
+    return 0;
+}
+
+}  // namespace
+
+intptr_t prepare_goto(Quill_run& run, const char* p) { return prepare_label_reference(run, STMT_GOTO, p); }
+
+intptr_t prepare_gosub(Quill_run& run, const char* p) { return prepare_label_reference(run, STMT_GOSUB, p); }
+
+intptr_t prepare_on(Quill_run& run, const char* p) {
+    StmtKind kind = STMT_ON_GOTO;
+    const char* keyword = find_word(p, "goto", 4);
+    size_t keyword_length = 4;
+    if (is_statement_end(*keyword)) {
+        kind = STMT_ON_GOSUB;
+        keyword = find_word(p, "gosub", 5);
+        keyword_length = 5;
+        if (is_statement_end(*keyword)) return code::on_without_goto;
+    }
+    intptr_t index = append_statement(run, kind);
+    if (index == UNSET) return code::out_of_memory;
+    Quill_stmt& stmt = run.stmts[index];
+    stmt.text = copy_expression(run, p, keyword);
+    if (stmt.text == nullptr) return code::out_of_memory;
+    const char* list = keyword + keyword_length;
+    const char* end = find_statement_end(list, nullptr);
+    stmt.second = copy_text(list, end);
+    if (stmt.second == nullptr) return code::out_of_memory;
+    char* write = stmt.second;
+    for (const char* read = stmt.second; *read != 0; ++read)
+        if (!has_class(*read, CC_WHITE)) *write++ = *read;
+    *write = 0;
+    run.cursor = end;
+    return 0;
+}
+
+intptr_t prepare_return(Quill_run& run, const char* p) {
+    intptr_t index = append_statement(run, STMT_RETURN);
+    if (index == UNSET) return code::out_of_memory;
+    return prepare_optional_condition(run, index, p);
+}
+
+intptr_t prepare_end(Quill_run& run, const char* p) {
+    intptr_t index = append_statement(run, STMT_END);
+    if (index == UNSET) return code::out_of_memory;
+    return prepare_optional_condition(run, index, p);
+}
+
+intptr_t resolve_references(Quill_run& run) {
+    intptr_t first_data = link_labels_to_data(run);
+    for (intptr_t i = 0; i < run.stmt_count; ++i) {
+        Quill_stmt& stmt = run.stmts[i];
+        if (!(stmt.form & FORM_RESOLVE)) continue;
+        intptr_t result = 0;
+        switch (stmt.kind) {
+        case STMT_GOTO:
+        case STMT_GOSUB:
+            stmt.target = find_label(run, stmt.text);
+            if (stmt.target == UNSET) result = code::undefined_label;
+            break;
+        case STMT_ON_GOTO:
+        case STMT_ON_GOSUB:
+            result = resolve_on(run, stmt);
+            break;
+        case STMT_RESTORE: {
+            intptr_t data = first_data;
+            if (stmt.text != nullptr) {
+                intptr_t label = find_label(run, stmt.text);
+                data = label == UNSET ? UNSET : run.stmts[label].link;
+            }
+            if (data == UNSET) result = code::no_data_after_label;
+            else stmt.target = run.stmts[data].target;
+            break;
+        }
+        default:
+            break;
+        }
+        if (result != 0) {
+            run.line = stmt.line;
+            return result;
+        }
+    }
+    return 0;
+}
+
+intptr_t execute_gosub(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
+    intptr_t result = push_return(run, stmt);
+    if (result != 0) return result;
+    *next = stmt.target;
+    return 0;
+}
+
+intptr_t execute_on(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
+    // The return index is pushed even when the index turns out to be bad.
+    if (stmt.kind == STMT_ON_GOSUB) {
+        intptr_t result = push_return(run, stmt);
+        if (result != 0) return result;
+    }
+    double value;
+    if (checked_evaluation(run, stmt.text, &value) != 0) return code::on_index;
+    int64_t n = truncate_to_int64(value);
+    if (n < 0 || n >= stmt.u.on.count) return code::undefined_label;
+    *next = stmt.u.on.targets[n];
+    return 0;
+}
+
+intptr_t execute_return(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
+    if (run.gosub_top < 0) return code::return_without_gosub;
+    if (stmt.text != nullptr) {
+        double value;
+        if (checked_evaluation(run, stmt.text, &value) != 0) return code::return_expression;
+        if (value == 0.0) {
+            *next = static_cast<intptr_t>(stmt.index) + 1;
+            return 0;
+        }
+    }
+    *next = run.gosub_stack[run.gosub_top--];
+    return 0;
+}
+
+intptr_t execute_end(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
+    *next = run.stmt_count;
+    if (stmt.text != nullptr) {
+        double value;
+        if (checked_evaluation(run, stmt.text, &value) != 0) return code::end_expression;
+        if (value == 0.0) *next = static_cast<intptr_t>(stmt.index) + 1;
+    }
+    return 0;
+}
+
+}  // namespace quill::basic

@@ -1,0 +1,171 @@
+// loops.cpp - for, next, break and continue. Preparation ties each next,
+// break and continue to its loop through the for stack; at run time the
+// loop's state (variable name, limit, step) lives in the loop head record
+// after the for, and the variable is looked up by name on every pass.
+
+#include <cstring>
+
+#include "assignment.h"
+#include "basic/basic.h"
+#include "name_table.h"
+#include "result_codes.h"
+
+namespace quill::basic {
+namespace {
+
+// The loop variable as the for left it, or nullptr when it is gone, has
+// changed its kind, or the for has never run.
+double* find_loop_variable(Quill_run& run, const Quill_stmt& head) {
+    if (head.u.loop.name[0] == 0) return nullptr;
+    Quill_entry* entry = find_name(run.context, head.u.loop.name);
+    if (entry == nullptr || entry->attr != head.u.loop.attr) return nullptr;
+    if (entry->attr & ATTR_SCALAR) return &entry->payload.value;
+    if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) {
+        intptr_t element = head.u.loop.element;
+        intptr_t size = entry->payload.array.dim1 * entry->payload.array.dim2;
+        if (element < 0 || element >= size) return nullptr;
+        return &entry->payload.array.data[element];
+    }
+    return nullptr;
+}
+
+// Adds the step and goes back to the loop head, which tests again.
+intptr_t step_loop(Quill_run& run, intptr_t head_index, intptr_t* next) {
+    const Quill_stmt& head = run.stmts[head_index];
+    double* variable = find_loop_variable(run, head);
+    if (variable == nullptr) return code::for_never_run;
+    *variable += head.u.loop.step;
+    *next = head_index;
+    return 0;
+}
+
+}  // namespace
+
+intptr_t prepare_for(Quill_run& run, const char* p) {
+    intptr_t index = append_statement(run, STMT_FOR);
+    if (index == UNSET) return code::out_of_memory;
+    intptr_t head = append_statement(run, STMT_LOOP_HEAD);
+    if (head == UNSET) return code::out_of_memory;
+
+    const char* to = find_word(p, "to", 2);
+    if (is_statement_end(*to)) return code::for_without_to;
+    run.stmts[index].text = copy_expression(run, p, to);
+    if (run.stmts[index].text == nullptr) return code::out_of_memory;
+
+    const char* limit = skip_blanks(to + 2);
+    const char* step = find_word(limit, "step", 4);
+    run.stmts[head].text = copy_expression(run, limit, step);
+    if (run.stmts[head].text == nullptr) return code::out_of_memory;
+    const char* end = step;
+    if (!is_statement_end(*step)) {
+        const char* step_text = skip_blanks(step + 4);
+        end = find_statement_end(step_text, nullptr);
+        run.stmts[head].second = copy_expression(run, step_text, end);
+        if (run.stmts[head].second == nullptr) return code::out_of_memory;
+    }
+    run.stmts[head].u.loop.element = UNSET;
+
+    if (run.for_top + 1 >= run.for_stack_size) return code::for_too_deep;
+    run.for_stack[++run.for_top] = head;
+    run.cursor = end;
+    return 0;
+}
+
+intptr_t prepare_next(Quill_run& run, const char* p) {
+    intptr_t index = append_statement(run, STMT_NEXT);
+    if (index == UNSET) return code::out_of_memory;
+    if (run.for_top < 0) return code::next_without_for;
+    intptr_t head = run.for_stack[run.for_top];
+    run.stmts[index].target = head;
+    run.stmts[head].target = index + 1;
+    // The breaks of this loop wait in a chain that starts at its head.
+    for (intptr_t b = run.stmts[head].link; b != UNSET; b = run.stmts[b].link) run.stmts[b].target = index + 1;
+    --run.for_top;
+    const char* rest = skip_blanks(p);
+    run.cursor = rest;
+    return is_statement_end(*rest) ? 0 : code::text_after_next;
+}
+
+intptr_t prepare_continue(Quill_run& run, const char* p) {
+    intptr_t index = append_statement(run, STMT_CONTINUE);
+    if (index == UNSET) return code::out_of_memory;
+    intptr_t result = prepare_optional_condition(run, index, p);
+    if (result != 0) return result;
+    if (run.for_top < 0) return code::continue_without_for;
+    run.stmts[index].target = run.for_stack[run.for_top];
+    return 0;
+}
+
+intptr_t prepare_break(Quill_run& run, const char* p) {
+    intptr_t index = append_statement(run, STMT_BREAK);
+    if (index == UNSET) return code::out_of_memory;
+    intptr_t result = prepare_optional_condition(run, index, p);
+    if (result != 0) return result;
+    if (run.for_top < 0) return code::break_without_for;
+    Quill_stmt& head = run.stmts[run.for_stack[run.for_top]];
+    run.stmts[index].link = head.link;
+    head.link = index;
+    return 0;
+}
+
+intptr_t execute_for(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
+    Quill_entry* entry = nullptr;
+    intptr_t element = UNSET;
+    intptr_t result = assign(run.context, stmt.text, run.temporary_variables, &entry, &element, nullptr);
+    run.inner = result;
+    if (result != 0) return code::for_initial;
+
+    Quill_stmt& head = run.stmts[stmt.index + 1];
+    std::memcpy(head.u.loop.name, entry->name, sizeof head.u.loop.name);
+    head.u.loop.name[QUILL_NAME_MAX] = 0;
+    head.u.loop.attr = entry->attr;
+    head.u.loop.element = element;
+
+    double limit;
+    if (checked_evaluation(run, head.text, &limit) != 0) return code::for_limit;
+    head.u.loop.limit = limit;
+    double step = 1.0;
+    if (head.second != nullptr && checked_evaluation(run, head.second, &step) != 0) return code::for_step;
+    head.u.loop.step = step;
+    *next = static_cast<intptr_t>(stmt.index) + 1;
+    return 0;
+}
+
+intptr_t execute_loop_head(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
+    const double* variable = find_loop_variable(run, stmt);
+    if (variable == nullptr) return code::for_never_run;
+    bool finished = stmt.u.loop.step >= 0.0 ? *variable > stmt.u.loop.limit : *variable < stmt.u.loop.limit;
+    *next = finished ? stmt.target : static_cast<intptr_t>(stmt.index) + 1;
+    return 0;
+}
+
+intptr_t execute_next(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
+    return step_loop(run, stmt.target, next);
+}
+
+intptr_t execute_continue(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
+    if (stmt.text != nullptr) {
+        double value;
+        if (checked_evaluation(run, stmt.text, &value) != 0) return code::continue_expression;
+        if (value == 0.0) {
+            *next = static_cast<intptr_t>(stmt.index) + 1;
+            return 0;
+        }
+    }
+    return step_loop(run, stmt.target, next);
+}
+
+intptr_t execute_break(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
+    if (stmt.text != nullptr) {
+        double value;
+        if (checked_evaluation(run, stmt.text, &value) != 0) return code::break_expression;
+        if (value == 0.0) {
+            *next = static_cast<intptr_t>(stmt.index) + 1;
+            return 0;
+        }
+    }
+    *next = stmt.target;
+    return 0;
+}
+
+}  // namespace quill::basic

@@ -1,0 +1,233 @@
+// run.cpp - the BASIC entry Quill_BASIC: the checks of the program record
+// and its statement table, the order of preparation, resolution and
+// callbacks, the execution loop that dispatches prepared statements by
+// kind, assignments and host statements, and how failures are reported.
+
+#include <cstring>
+
+#include "assignment.h"
+#include "basic/basic.h"
+#include "evaluator.h"
+#include "memory.h"
+#include "name_table.h"
+#include "random.h"
+#include "result_codes.h"
+
+namespace quill::basic {
+namespace {
+
+// A table name: letters, digits, underscore and double-byte characters,
+// walked until its NUL or its name_length bytes.
+bool valid_statement_name(const Quill_user_statement& entry) {
+    if (entry.name == nullptr || entry.name_length < 1) return false;
+    const char* name = entry.name;
+    intptr_t k = 0;
+    while (k < entry.name_length && name[k] != 0) {
+        if (has_class(name[k], CC_LEAD_BYTE)) {
+            if (name[k + 1] == 0) return false;  // half a character
+            k += 2;
+        } else if (has_class(name[k], CC_NAME)) {
+            ++k;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Equal over length bytes: letters without case, double-byte characters exactly.
+bool same_statement_name(const char* a, const char* b, intptr_t length) {
+    for (intptr_t k = 0; k < length; ++k) {
+        if (a[k] == 0 || b[k] == 0) return a[k] == b[k];
+        if (has_class(a[k], CC_LEAD_BYTE)) {
+            if (a[k] != b[k]) return false;
+            if (++k < length && a[k] != b[k]) return false;
+            if (k < length && a[k] == 0) return true;
+        } else if (fold_case(a[k]) != fold_case(b[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+intptr_t check_statement_table(const Quill_program& program) {
+    const Quill_user_statement* table = program.statements;
+    intptr_t count = program.statement_count;
+    for (intptr_t i = 0; i < count; ++i) {
+        if (!valid_statement_name(table[i])) return code::bad_statement_table;
+        if (program.bare_user_statements != 0 && is_basic_word(table[i].name)) return code::bad_statement_table;
+    }
+    for (intptr_t i = 0; i < count; ++i)
+        for (intptr_t j = i + 1; j < count; ++j)
+            if (table[i].name_length == table[j].name_length &&
+                same_statement_name(table[i].name, table[j].name, table[i].name_length))
+                return code::bad_statement_table;
+    return 0;
+}
+
+intptr_t execute_assignment(Quill_run& run, const Quill_stmt& stmt) {
+    if (run.on_assign != nullptr) {
+        std::memcpy(stmt.second, stmt.text, stmt.length + 1);
+        intptr_t hook_code = 0;
+        if (run.on_assign(run.context, stmt.second, stmt.length, run.temporary_variables, &hook_code,
+                          run.assign_data) != 0)
+            return 0;
+        if (hook_code != 0) {
+            run.inner = hook_code;
+            return code::assignment_failed;
+        }
+    }
+    intptr_t result = assign(run.context, stmt.text, run.temporary_variables, nullptr, nullptr, nullptr);
+    run.inner = result;
+    return result != 0 ? code::assignment_failed : 0;
+}
+
+intptr_t execute_user_statement(Quill_run& run, const Quill_stmt& stmt) {
+    if (stmt.u.user.handler == nullptr) return code::unknown_statement;
+    // A fresh copy every time: handlers may cut their arguments up in place.
+    std::memcpy(stmt.second, stmt.text, stmt.length + 1);
+    return stmt.u.user.handler(run.context, stmt.second, stmt.length, stmt.u.user.handler_data);
+}
+
+// Runs the prepared statements. On failure *failed is the failing record.
+intptr_t execute(Quill_run& run, intptr_t* failed) {
+    intptr_t index = 0;
+    const intptr_t count = run.stmt_count;
+    while (index < count) {
+        const Quill_stmt& stmt = run.stmts[index];
+        if (stmt.kind <= STMT_DATA) {
+            ++index;
+            continue;
+        }
+        intptr_t result = 0;
+        if (run.on_poll != nullptr) result = run.on_poll(run.context, run.host_data);
+        intptr_t next = index + 1;
+        if (result == 0) {
+            switch (stmt.kind) {
+            case STMT_ASSIGN: result = execute_assignment(run, stmt); break;
+            case STMT_USER: result = execute_user_statement(run, stmt); break;
+            case STMT_IF: result = execute_if(run, stmt, &next); break;
+            case STMT_ELSE: next = stmt.target; break;
+            case STMT_ENDIF: break;
+            case STMT_FOR: result = execute_for(run, stmt, &next); break;
+            case STMT_LOOP_HEAD: result = execute_loop_head(run, stmt, &next); break;
+            case STMT_NEXT: result = execute_next(run, stmt, &next); break;
+            case STMT_CONTINUE: result = execute_continue(run, stmt, &next); break;
+            case STMT_BREAK: result = execute_break(run, stmt, &next); break;
+            case STMT_GOTO: next = stmt.target; break;
+            case STMT_GOSUB: result = execute_gosub(run, stmt, &next); break;
+            case STMT_ON_GOTO:
+            case STMT_ON_GOSUB: result = execute_on(run, stmt, &next); break;
+            case STMT_RETURN: result = execute_return(run, stmt, &next); break;
+            case STMT_END: result = execute_end(run, stmt, &next); break;
+            case STMT_READ: result = execute_read(run, stmt); break;
+            case STMT_RESTORE: run.data_pointer = stmt.target; break;
+            case STMT_SKIP: result = execute_skip(run, stmt); break;
+            case STMT_DIM: result = execute_dim(run, stmt); break;
+            default: break;
+            }
+        }
+        if (result != 0) {
+            *failed = index;
+            return result;
+        }
+        index = next;
+    }
+    return 0;
+}
+
+}  // namespace
+
+intptr_t checked_evaluation(Quill_run& run, const char* text, double* value) {
+    intptr_t result = evaluate_text(run.context, text);
+    run.inner = result;
+    *value = run.context->result;
+    return result;
+}
+
+}  // namespace quill::basic
+
+using namespace quill;
+using namespace quill::basic;
+
+intptr_t QUILL_CALL Quill_BASIC(Quill_context* context, Quill_program* program) {
+    program->error_line = -1;
+    Quill_run run;
+    std::memset(&run, 0, sizeof run);
+
+    if (program->source == nullptr || program->source[program->source_length] != 0) return code::source_length;
+    if (program->if_stack_size < 1) return code::if_stack_size;
+    if (program->for_stack_size < 1) return code::for_stack_size;
+    if (program->gosub_stack_size < 1) return code::gosub_stack_size;
+    if (program->statements != nullptr && program->statement_count > 0 && program->check_statement_names != 0) {
+        intptr_t result = check_statement_table(*program);
+        if (result != 0) return result;
+    }
+
+    run.context = context;
+    run.source = program->source;
+    run.if_stack_size = program->if_stack_size;
+    run.for_stack_size = program->for_stack_size;
+    run.gosub_stack_size = program->gosub_stack_size;
+    run.temporary_variables = program->temporary_variables;
+    run.comment_colon_ends = program->comment_colon_ends != 0;
+    run.comment_quotes_protect = program->comment_quotes_protect != 0;
+    run.check_duplicate_labels = program->check_duplicate_labels != 0;
+    run.bare_user_statements = program->bare_user_statements != 0;
+    run.strip_expression_spaces = program->strip_expression_spaces != 0;
+    run.on_poll = program->on_poll;
+    run.host_data = program->host_data;
+    run.on_assign = program->on_assign;
+    run.assign_data = program->assign_data;
+    run.statements = program->statements;
+    run.statement_count = program->statement_count;
+    program->error_inner = 0;
+
+    // Both sizes are at least 1 and fit intptr_t, so their sum fits uintptr_t.
+    size_t stack_slots = static_cast<size_t>(run.if_stack_size) + static_cast<size_t>(run.for_stack_size);
+    run.if_stack = allocate_array<intptr_t>(stack_slots);
+    if (run.if_stack == nullptr) return code::out_of_memory;
+    run.for_stack = run.if_stack + run.if_stack_size;
+
+    intptr_t result = prepare_program(run);
+    if (result == 0) result = resolve_references(run);
+    if (result != 0) {
+        program->error_line = run.line;
+        release_run(run);
+        return result;
+    }
+
+    if (program->apply_random_seed != 0) seed_random(program->random_seed);
+
+    if (program->on_start != nullptr) {
+        result = program->on_start(context, program->host_data);
+        if (result != 0) {
+            release_run(run);
+            return result;
+        }
+    }
+
+    run.gosub_stack = allocate_array<intptr_t>(static_cast<size_t>(run.gosub_stack_size));
+    if (run.gosub_stack == nullptr) {
+        release_run(run);
+        return code::out_of_memory;
+    }
+    run.gosub_top = -1;
+    run.data_pointer = 0;
+
+    intptr_t failed = UNSET;
+    result = execute(run, &failed);
+    intptr_t failed_line = failed == UNSET ? -1 : run.stmts[failed].line;
+    bool open_subroutines = run.gosub_top >= 0;
+    release_run(run);
+
+    if (result != 0) {
+        program->error_inner = run.inner;
+        program->error_line = failed_line;
+        return result;
+    }
+    program->error_line = -1;
+    if (program->end_in_subroutine_ok == 0 && open_subroutines) return code::gosub_not_returned;
+    if (program->on_end != nullptr) return program->on_end(context, program->host_data);
+    return 0;
+}
