@@ -48,7 +48,7 @@ inline void require(bool holds, const char* target, const std::string& what) {
 
 // The largest single allocation while fuzzing. Bigger requests fail as if the
 // heap were exhausted, which exercises the same paths without eating the machine.
-constexpr size_t allocation_cap = size_t{1} << 20;
+constexpr size_t allocation_cap = size_t{1} << 16;
 
 // Brackets one input: resets the allocation counters and sets the cap at the
 // start; at the end requires every block to be released again.
@@ -93,5 +93,6 @@ void apply_context_options(Quill_context* context, uint8_t flags);
 int expression(const uint8_t* data, size_t size);
 int assignment(const uint8_t* data, size_t size);
 int scanning(const uint8_t* data, size_t size);
+int basic(const uint8_t* data, size_t size);
 
 }  // namespace quill_fuzz

@@ -3,7 +3,7 @@
 #
 #   bash scripts/fuzz.sh [seconds per target] [target...]
 #
-# Seeds come from the tests' fixtures (tests/**) and the saved regressions
+# Seeds come from the tests' fixtures (tests/**), the example programs and the saved regressions
 # (fuzz/regressions/<target>/). New inputs collect in build/fuzz/corpus/<target>,
 # which later runs start from. A crash, leak, hang or sanitizer report stops
 # with the failing input in build/fuzz/findings/<target>/ and fails the script;
@@ -16,7 +16,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(expression assignment scanning)
+  targets=(expression assignment scanning basic)
 fi
 
 cmake --preset fuzz >/dev/null
@@ -24,7 +24,7 @@ cmake --build --preset fuzz -j "$(nproc)"
 
 build=build/fuzz
 seeds=$build/seeds
-find tests -type f \( -name '*.cpp' -o -name '*.h' -o -path '*/data/*' \) -print0 |
+find tests examples -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.bas' -o -path '*/data/*' \) -print0 |
   xargs -0 "$build/fuzz/fuzz_seeds" "$seeds" >/dev/null
 
 # Reports go to the console; a leak of the library is a failure like a crash.

@@ -62,7 +62,8 @@ TEST_P(FuzzRegressions, EverySavedInputRunsCleanly) {
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions,
                          ::testing::Values(TargetCase{"expression", quill_fuzz::expression},
                                            TargetCase{"assignment", quill_fuzz::assignment},
-                                           TargetCase{"scanning", quill_fuzz::scanning}),
+                                           TargetCase{"scanning", quill_fuzz::scanning},
+                                           TargetCase{"basic", quill_fuzz::basic}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
