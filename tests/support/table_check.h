@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "char_classes.h"
@@ -75,6 +76,7 @@ struct EntryRecord {
 // Every entry of a table in bucket and key order.
 struct TableRecord {
     std::vector<EntryRecord> entries;
+    std::vector<size_t> by_name;  // indices of entries in the order of their names
 
     explicit TableRecord(const Quill_context& context) {
         for (const Quill_bucket& bucket : context.buckets) {
@@ -90,14 +92,18 @@ struct TableRecord {
                 entries.push_back(record);
             }
         }
+        by_name.resize(entries.size());
+        for (size_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
+        std::sort(by_name.begin(), by_name.end(),
+                  [this](size_t a, size_t b) { return entries[a].name < entries[b].name; });
     }
 
     bool operator==(const TableRecord& other) const { return entries == other.entries; }
 
     const EntryRecord* find(const std::string& name) const {
-        for (const EntryRecord& entry : entries)
-            if (entry.name == name) return &entry;
-        return nullptr;
+        const auto found = std::lower_bound(by_name.begin(), by_name.end(), name,
+                                            [this](size_t a, const std::string& b) { return entries[a].name < b; });
+        return found != by_name.end() && entries[*found].name == name ? &entries[*found] : nullptr;
     }
 };
 
