@@ -54,9 +54,9 @@ std::vector<const EntryRecord*> added(const TableRecord& before, const TableReco
     return names;
 }
 
-void check_assignment(Context& context, const std::string& line, bool counted, bool with_outputs,
-                      intptr_t temp_flag) {
-    const TableRecord before(*context.get());
+void check_assignment(Context& context, TableRecord& table, const std::string& line, bool counted,
+                      bool with_outputs, intptr_t temp_flag) {
+    const TableRecord before = std::move(table);
     Quill_varinfo info;
     std::memset(&info, 0xA5, sizeof info);
     const Quill_varinfo untouched = info;
@@ -75,7 +75,8 @@ void check_assignment(Context& context, const std::string& line, bool counted, b
     }
     require(code <= 0, target, "assignment returned a positive code");
     context.check_table("after an assignment");
-    const TableRecord after(*context.get());
+    table = TableRecord(*context.get());
+    const TableRecord& after = table;
 
     // An assignment creates at most one scalar, and it starts at 0.0.
     const auto created = added(before, after);
@@ -112,12 +113,13 @@ void check_assignment(Context& context, const std::string& line, bool counted, b
     require(std::memcmp(&stored, &context->result, sizeof stored) == 0, target, "the value stored is not result");
 }
 
-void check_declaration(Context& context, const std::string& text, intptr_t temp_flag) {
-    const TableRecord before(*context.get());
+void check_declaration(Context& context, TableRecord& table, const std::string& text, intptr_t temp_flag) {
+    const TableRecord before = std::move(table);
     const intptr_t code = quill::declare_arrays(context.get(), text.c_str(), temp_flag);
     require(code <= 0, target, "a declaration returned a positive code");
     context.check_table("after a declaration");
-    const TableRecord after(*context.get());
+    table = TableRecord(*context.get());
+    const TableRecord& after = table;
     require_kept(before, after, {}, "a declaration");
     for (const EntryRecord* entry : added(before, after)) {
         require((entry->attr & ~ATTR_TEMP) == ATTR_ARRAY1 || (entry->attr & ~ATTR_TEMP) == ATTR_ARRAY2, target,
@@ -145,7 +147,8 @@ struct Words {
     }
 };
 
-void check_new(Context& context, const std::string& rest) {
+void check_new(Context& context, TableRecord& table, const std::string& rest) {
+    const TableRecord before = std::move(table);
     const Words words(rest);
     Quill_varinfo info{};
     std::strncpy(info.name, words.name.c_str(), sizeof info.name - 1);
@@ -153,11 +156,11 @@ void check_new(Context& context, const std::string& rest) {
     info.dim1 = static_cast<intptr_t>(words.numbers[1]);
     info.dim2 = static_cast<intptr_t>(words.numbers[2]);
     info.is_temp = words.name.size() % 2;
-    const TableRecord before(*context.get());
     const intptr_t result = Quill_new_param(context.get(), &info);
     require(result == 1 || result == 0 || result == -1, target, "Quill_new_param returned " + std::to_string(result));
     context.check_table("after Quill_new_param");
-    const TableRecord after(*context.get());
+    table = TableRecord(*context.get());
+    const TableRecord& after = table;
     if (result != 1) {
         require(after == before, target, "a refused Quill_new_param changed the table");
         return;
@@ -168,13 +171,14 @@ void check_new(Context& context, const std::string& rest) {
     require_kept(before, after, {}, "Quill_new_param");
 }
 
-void check_delete(Context& context, const std::string& rest) {
+void check_delete(Context& context, TableRecord& table, const std::string& rest) {
+    const TableRecord before = std::move(table);
     const Words words(rest);
-    const TableRecord before(*context.get());
     const intptr_t result = Quill_delete_param(context.get(), words.name.c_str());
     require(result == 1 || result == 0 || result == -1, target, "Quill_delete_param returned " + std::to_string(result));
     context.check_table("after Quill_delete_param");
-    const TableRecord after(*context.get());
+    table = TableRecord(*context.get());
+    const TableRecord& after = table;
     if (result != 1) {
         require(after == before, target, "a refused Quill_delete_param changed the table");
         return;
@@ -182,13 +186,14 @@ void check_delete(Context& context, const std::string& rest) {
     require(after.entries.size() + 1 == before.entries.size(), target, "Quill_delete_param removed more than one name");
 }
 
-void check_tempflag(Context& context, const std::string& rest) {
+void check_tempflag(Context& context, TableRecord& table, const std::string& rest) {
+    const TableRecord before = std::move(table);
     const Words words(rest);
-    const TableRecord before(*context.get());
     const intptr_t result = Quill_set_tempflag(context.get(), words.name.c_str(), static_cast<intptr_t>(words.numbers[0]));
     require(result == 1 || result == 0 || result == -1, target, "Quill_set_tempflag returned " + std::to_string(result));
     context.check_table("after Quill_set_tempflag");
-    if (result == -1) require(TableRecord(*context.get()) == before, target, "a refused Quill_set_tempflag changed the table");
+    table = TableRecord(*context.get());
+    if (result == -1) require(table == before, target, "a refused Quill_set_tempflag changed the table");
 }
 
 }  // namespace
@@ -204,6 +209,7 @@ int assignment(const uint8_t* data, size_t size) {
     if (input.option(2) != 0) quill::testing::fail_allocation_at(input.option(2));
 
     const std::string text(input.text(), input.length());
+    TableRecord table(*context.get());  // each command leaves here the table it ends with
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
@@ -211,15 +217,15 @@ int assignment(const uint8_t* data, size_t size) {
         const std::string line = text.substr(start, end - start);
         start = end + 1;
         if (starts_with(line, "dim "))
-            check_declaration(context, line.substr(4), temp_flag);
+            check_declaration(context, table, line.substr(4), temp_flag);
         else if (starts_with(line, "new "))
-            check_new(context, line.substr(4));
+            check_new(context, table, line.substr(4));
         else if (starts_with(line, "del "))
-            check_delete(context, line.substr(4));
+            check_delete(context, table, line.substr(4));
         else if (starts_with(line, "tmp "))
-            check_tempflag(context, line.substr(4));
+            check_tempflag(context, table, line.substr(4));
         else
-            check_assignment(context, line, counted, with_outputs, temp_flag);
+            check_assignment(context, table, line, counted, with_outputs, temp_flag);
     }
     quill::testing::fail_allocation_at(0);
 

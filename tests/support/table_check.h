@@ -24,35 +24,38 @@ inline std::string table_fault(const Quill_context& context) {
     constexpr uintptr_t kinds = ATTR_SCALAR | ATTR_ARRAY1 | ATTR_ARRAY2 | ATTR_FUNCTION | ATTR_CONSTANT;
     for (int letter = 0; letter < QUILL_BUCKET_COUNT; ++letter) {
         const Quill_bucket& bucket = context.buckets[letter];
-        const std::string where = "bucket " + std::string(1, static_cast<char>('a' + letter));
-        if (bucket.count < 0) return where + ": negative count";
-        if ((bucket.count == 0) != (bucket.entries == nullptr)) return where + ": entries and count disagree";
+        // The texts are made only for a fault: the checks run after every call of a fuzz input.
+        auto in_bucket = [letter](const char* what) {
+            return "bucket " + std::string(1, static_cast<char>('a' + letter)) + ": " + what;
+        };
+        if (bucket.count < 0) return in_bucket("negative count");
+        if ((bucket.count == 0) != (bucket.entries == nullptr)) return in_bucket("entries and count disagree");
         for (intptr_t i = 0; i < bucket.count; ++i) {
             const Quill_entry& entry = bucket.entries[i];
             const size_t length = strnlen(entry.name, sizeof entry.name);
-            if (length == 0 || length > QUILL_NAME_MAX) return where + ": name without its NUL or empty";
-            const std::string name = where + ", " + entry.name;
-            if (quill::bucket_index(entry.name[0]) != letter) return name + ": in the wrong bucket";
+            if (length == 0 || length > QUILL_NAME_MAX) return in_bucket("name without its NUL or empty");
+            auto fault = [&](const char* what) { return in_bucket(entry.name) + ": " + what; };
+            if (quill::bucket_index(entry.name[0]) != letter) return fault("in the wrong bucket");
             for (size_t k = 1; k < length; ++k)
-                if (!quill::has_class(entry.name[k], quill::CC_NAME)) return name + ": a byte no name may hold";
+                if (!quill::has_class(entry.name[k], quill::CC_NAME)) return fault("a byte no name may hold");
             if (i > 0 && quill::compare_keys(bucket.entries[i - 1].name, entry.name) >= 0)
-                return name + ": out of order or twice";
+                return fault("out of order or twice");
             const uintptr_t kind = entry.attr & kinds;
-            if (kind == 0 || (kind & (kind - 1)) != 0) return name + ": not exactly one kind bit";
-            if ((entry.attr & ~(kinds | ATTR_TEMP)) != 0) return name + ": unknown attribute bits";
+            if (kind == 0 || (kind & (kind - 1)) != 0) return fault("not exactly one kind bit");
+            if ((entry.attr & ~(kinds | ATTR_TEMP)) != 0) return fault("unknown attribute bits");
             if ((entry.attr & ATTR_TEMP) && (kind & (ATTR_FUNCTION | ATTR_CONSTANT)))
-                return name + ": temporary mark on a function or constant";
+                return fault("temporary mark on a function or constant");
             if (kind & (ATTR_ARRAY1 | ATTR_ARRAY2)) {
                 const auto& array = entry.payload.array;
-                if (array.data == nullptr) return name + ": array without storage";
-                if (array.dim1 < 1 || array.dim2 < 1) return name + ": dimension below 1";
-                if (kind == ATTR_ARRAY1 && array.dim2 != 1) return name + ": one dimension but dim2 != 1";
+                if (array.data == nullptr) return fault("array without storage");
+                if (array.dim1 < 1 || array.dim2 < 1) return fault("dimension below 1");
+                if (kind == ATTR_ARRAY1 && array.dim2 != 1) return fault("one dimension but dim2 != 1");
             }
             if (kind == ATTR_FUNCTION) {
                 const auto& function = entry.payload.function;
                 if (function.arg_count < 0 || function.arg_count > QUILL_MAX_ARGUMENTS)
-                    return name + ": argument count out of range";
-                if (function.is_user != 0 && function.is_user != 1) return name + ": is_user not 0 or 1";
+                    return fault("argument count out of range");
+                if (function.is_user != 0 && function.is_user != 1) return fault("is_user not 0 or 1");
             }
         }
     }
@@ -76,9 +79,11 @@ struct EntryRecord {
 // Every entry of a table in bucket and key order.
 struct TableRecord {
     std::vector<EntryRecord> entries;
-    std::vector<size_t> by_name;  // indices of entries in the order of their names
 
     explicit TableRecord(const Quill_context& context) {
+        intptr_t total = 0;
+        for (const Quill_bucket& bucket : context.buckets) total += bucket.count;
+        entries.reserve(static_cast<size_t>(total));
         for (const Quill_bucket& bucket : context.buckets) {
             for (intptr_t i = 0; i < bucket.count; ++i) {
                 const Quill_entry& entry = bucket.entries[i];
@@ -92,18 +97,21 @@ struct TableRecord {
                 entries.push_back(record);
             }
         }
-        by_name.resize(entries.size());
-        for (size_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
-        std::sort(by_name.begin(), by_name.end(),
-                  [this](size_t a, size_t b) { return entries[a].name < entries[b].name; });
     }
 
     bool operator==(const TableRecord& other) const { return entries == other.entries; }
 
     const EntryRecord* find(const std::string& name) const {
-        const auto found = std::lower_bound(by_name.begin(), by_name.end(), name,
-                                            [this](size_t a, const std::string& b) { return entries[a].name < b; });
-        return found != by_name.end() && entries[*found].name == name ? &entries[*found] : nullptr;
+        // The entries are in bucket and key order, as the table keeps them.
+        const int bucket = quill::bucket_index(name.c_str()[0]);
+        if (bucket < 0) return nullptr;
+        const auto found = std::lower_bound(entries.begin(), entries.end(), name,
+                                            [bucket](const EntryRecord& entry, const std::string& wanted) {
+                                                const int other = quill::bucket_index(entry.name[0]);
+                                                if (other != bucket) return other < bucket;
+                                                return quill::compare_keys(entry.name.c_str(), wanted.c_str()) < 0;
+                                            });
+        return found != entries.end() && found->name == name ? &*found : nullptr;
     }
 };
 
