@@ -7,6 +7,7 @@ packages=(
   build-essential g++ cmake pkg-config
   googletest libgtest-dev libbenchmark-dev
   g++-multilib qemu-user
+  libmuparser-dev liblua5.4-dev lua5.4 yabasic bwbasic python3
   clang-14 libclang-rt-14-dev
 )
 

@@ -1,0 +1,13 @@
+10 REM Reading data items over and over.
+20 S = 0
+30 FOR R = 1 TO 40000
+40 RESTORE
+50 FOR K = 1 TO 20
+60 READ V
+70 S = (S + V * K) MOD 99991
+80 NEXT K
+90 NEXT R
+100 PRINT S
+110 SYSTEM
+120 DATA 3, 1, 4, 1, 5, 9, 2, 6, 5, 3
+130 DATA 5, 8, 9, 7, 9, 3, 2, 3, 8, 4

@@ -1,0 +1,17 @@
+10 REM Sieve of Eratosthenes: count the primes below n.
+20 N = 1000000
+30 R = 1000
+40 DIM F(999999)
+50 C = 0
+60 FOR I = 2 TO N - 1
+70 IF F(I) = 0 THEN
+80 C = C + 1
+90 IF I <= R THEN
+100 FOR J = I * I TO N - 1 STEP I
+110 F(J) = 1
+120 NEXT J
+130 END IF
+140 END IF
+150 NEXT I
+160 PRINT C
+170 SYSTEM

@@ -1,0 +1,2 @@
+-- Start-up only: load the interpreter, print one number.
+print(0)
