@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct TargetCase {
     const char* name;
     Target function;
 };
+
+void PrintTo(const TargetCase& target, std::ostream* out) { *out << target.name; }
 
 class FuzzRegressions : public ::testing::TestWithParam<TargetCase> {};
 
