@@ -38,6 +38,10 @@ namespace quill::testing {
 void fail_allocation_at(long n);
 // Make every allocation from the n-th on fail; 0 disables.
 void fail_allocations_from(long n);
+// Make every allocation of more than bytes fail, whatever its number; 0
+// disables. Lets fuzzing reach the out-of-memory paths of huge requests
+// without exhausting the machine.
+void fail_allocations_larger_than(size_t bytes);
 // Allocations attempted since the last reset (failed ones included).
 long allocation_count();
 // Blocks obtained and not yet released since the last reset.

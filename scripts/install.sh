@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   g++-multilib qemu-user
   libmuparser-dev liblua5.4-dev lua5.4 yabasic bwbasic python3
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,172 @@
+// sweep.h - the allocation sweep: a scenario runs once to count its
+// allocations, then again on a fresh context for every k with the k-th
+// allocation failing. Each run must give a documented failure code, release
+// every block, and leave the name table as the call promises: exactly as
+// before for the calls that change nothing on failure, and for the calls that
+// keep what they did before failing (assignment, declarations, BASIC runs) a
+// sound table holding only what the full run holds too.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "memory.h"
+#include "table_check.h"
+
+namespace quill_sweep {
+
+using quill_test::EntryRecord;
+using quill_test::TableRecord;
+
+using quill_test::EntryRecord;
+using quill_test::TableRecord;
+
+// What a failed call may leave behind.
+enum class TableRule {
+    unchanged,  // exactly the table before the call
+    progress,   // the entries before, plus entries that the successful call also creates
+};
+
+struct Scenario {
+    std::string name;
+    std::function<void(Quill_context*)> prepare;  // set-up, never failed
+    std::function<intptr_t(Quill_context*)> call;  // the call whose allocations fail
+    intptr_t success;
+    std::vector<intptr_t> failure_codes;  // any of these is a documented failure
+    TableRule rule;
+};
+
+// Allocation points swept by the scenarios of this test program, for the report.
+inline long swept_points = 0;
+
+// Prints the total when the test program ends.
+class SweepTotal : public ::testing::Environment {
+public:
+    void TearDown() override { std::printf("[ sweep    ] %ld allocation points swept\n", swept_points); }
+};
+inline ::testing::Environment* const sweep_total = ::testing::AddGlobalTestEnvironment(new SweepTotal);
+
+// A ready context for one run of a scenario, released on every path.
+class Fresh {
+public:
+    Fresh() { ready_ = Quill_init(&context_) == 1; }
+    ~Fresh() { Quill_term(&context_); }
+    Fresh(const Fresh&) = delete;
+    Fresh& operator=(const Fresh&) = delete;
+    bool ready() const { return ready_; }
+    Quill_context* get() { return &context_; }
+
+private:
+    Quill_context context_{};
+    bool ready_ = false;
+};
+
+// Entries after a failed call may only be those of before, unchanged in
+// kind and shape, or new ones that the successful call creates too. Values of
+// variables may have moved on: the call stopped part way.
+inline std::string progress_fault(const TableRecord& before, const TableRecord& after, const TableRecord& success) {
+    for (const EntryRecord& entry : before.entries) {
+        const EntryRecord* now = after.find(entry.name);
+        if (now == nullptr) return entry.name + " disappeared";
+        if (now->attr != entry.attr) return entry.name + " changed its attributes";
+        if ((entry.attr & (ATTR_FUNCTION | ATTR_CONSTANT)) && !(*now == entry)) return entry.name + " changed";
+        if (now->elements.size() != entry.elements.size()) return entry.name + " changed its size";
+    }
+    for (const EntryRecord& entry : after.entries) {
+        if (before.find(entry.name) != nullptr) continue;
+        const EntryRecord* full = success.find(entry.name);
+        if (full == nullptr) return entry.name + " appeared, which the full run never creates";
+        if (full->attr != entry.attr || full->elements.size() != entry.elements.size())
+            return entry.name + " appeared with another kind or size than the full run gives it";
+    }
+    return {};
+}
+
+inline void sweep(const Scenario& scenario) {
+    SCOPED_TRACE(scenario.name);
+    quill::testing::reset_allocation_counters();
+
+    // The full run: its result, its table and how many allocations it makes.
+    TableRecord* success_table = nullptr;
+    long count = 0;
+    {
+        Fresh context;
+        ASSERT_TRUE(context.ready());
+        scenario.prepare(context.get());
+        const long start = quill::testing::allocation_count();
+        ASSERT_EQ(scenario.call(context.get()), scenario.success);
+        count = quill::testing::allocation_count() - start;
+        success_table = new TableRecord(*context.get());
+    }
+    std::unique_ptr<TableRecord> success_owner(success_table);
+    ASSERT_EQ(quill::testing::live_allocations(), 0) << "the full run leaks";
+    ASSERT_GT(count, 0) << "the scenario allocates nothing";
+
+    for (long k = 1; k <= count; ++k) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(count));
+        {
+            Fresh context;
+            ASSERT_TRUE(context.ready());
+            scenario.prepare(context.get());
+            const TableRecord before(*context.get());
+            const long live = quill::testing::live_allocations();
+            quill::testing::fail_allocation_at(k);
+            const intptr_t result = scenario.call(context.get());
+            quill::testing::fail_allocation_at(0);
+            EXPECT_NE(std::find(scenario.failure_codes.begin(), scenario.failure_codes.end(), result),
+                      scenario.failure_codes.end())
+                << "result " << result;
+            EXPECT_EQ(quill_test::table_fault(*context.get()), "");
+            const TableRecord after(*context.get());
+            if (scenario.rule == TableRule::unchanged) {
+                EXPECT_TRUE(after == before) << "the table changed";
+                EXPECT_EQ(quill::testing::live_allocations(), live) << "blocks kept by a failed call";
+            } else {
+                EXPECT_EQ(progress_fault(before, after, *success_table), "");
+            }
+        }
+        ASSERT_EQ(quill::testing::live_allocations(), 0) << "blocks never released";
+        if (::testing::Test::HasFailure()) break;  // one report per scenario is enough
+    }
+    swept_points += count;
+    std::printf("[ sweep    ] %-40s %ld allocations\n", scenario.name.c_str(), count);
+}
+
+// A text of at least length bytes that means the same as text: white space
+// between tokens counts for nothing.
+inline std::string padded(const std::string& text, size_t length) {
+    return text + std::string(length > text.size() ? length - text.size() : 0, ' ');
+}
+
+
+inline Quill_varinfo variable(const char* name, intptr_t kind, intptr_t dim1 = 1, intptr_t dim2 = 1, intptr_t temp = 0) {
+    Quill_varinfo info{};
+    std::strncpy(info.name, name, sizeof info.name - 1);
+    info.var_kind = kind;
+    info.dim1 = dim1;
+    info.dim2 = dim2;
+    info.is_temp = temp;
+    return info;
+}
+
+// Variables in several buckets, some temporary, arrays among them, and host names.
+inline void populated(Quill_context* context) {
+    const Quill_varinfo variables[] = {
+        variable("alpha", 0),           variable("ab", 1, 4),        variable("azure", 2, 2, 3, 1),
+        variable("beta", 0, 1, 1, 1),   variable("bz", 1, 3, 1, 1),  variable("jay", 0),
+        variable("zulu", 2, 3, 3),      variable("zz", 0, 1, 1, 1),
+    };
+    for (const Quill_varinfo& info : variables) ASSERT_EQ(Quill_new_param(context, &info), 1) << info.name;
+    ASSERT_EQ(Quill_setconst(context, "aconst", 2.5), 1);
+    ASSERT_EQ(Quill_setfunc(context, "afunc", 1, nullptr, 0), 1);
+    ASSERT_EQ(Quill_setfunc(context, "zfunc", 2, nullptr, 0), 1);
+}
+
+}  // namespace quill_sweep
