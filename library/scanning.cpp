@@ -188,10 +188,13 @@ intptr_t QUILL_CALL Quill_get_paramname(Quill_context* context, char** text, Qui
     return 0;
 }
 
-char* QUILL_CALL Quill_search_word(const char* text_start, const char* search_from, const char* word,
-                                   intptr_t word_length) {
-    const char* p = search_from;
-    if (*p == 0) return writable(p);
+namespace {
+
+// Walks a text at its outermost parenthesis level, stepping over quoted items,
+// and stops at the first byte for which found(p) holds, or at the NUL (also
+// inside unclosed parentheses).
+template <typename Found>
+char* find_at_outer_level(const char* p, Found found) {
     intptr_t depth = 0;
     while (*p != 0) {
         if (is_quote(*p)) {
@@ -203,13 +206,21 @@ char* QUILL_CALL Quill_search_word(const char* text_start, const char* search_fr
             --depth;
             ++p;
         } else {
-            // An empty word is never found.
-            if (depth == 0 && word_length > 0 && word_at(text_start, p, word, word_length))
-                return writable(p);
+            if (depth == 0 && found(p)) return writable(p);
             ++p;
         }
     }
     return writable(p);
+}
+
+}  // namespace
+
+char* QUILL_CALL Quill_search_word(const char* text_start, const char* search_from, const char* word,
+                                   intptr_t word_length) {
+    // An empty word is never found.
+    return find_at_outer_level(search_from, [&](const char* p) {
+        return word_length > 0 && word_at(text_start, p, word, word_length);
+    });
 }
 
 char* QUILL_CALL Quill_search_char(const char* text, const char* delimiters) {
@@ -219,24 +230,7 @@ char* QUILL_CALL Quill_search_char(const char* text, const char* delimiters) {
         is_delimiter[static_cast<unsigned char>(*d)] = true;
         if (*d == 0) break;
     }
-    const char* p = text;
-    intptr_t depth = 0;
-    // The NUL ends the search even inside parentheses.
-    while (*p != 0) {
-        if (is_quote(*p)) {
-            p = skip_quoted(p);
-        } else if (*p == '(') {
-            ++depth;
-            ++p;
-        } else if (*p == ')') {
-            --depth;
-            ++p;
-        } else {
-            if (depth == 0 && is_delimiter[static_cast<unsigned char>(*p)]) return writable(p);
-            ++p;
-        }
-    }
-    return writable(p);
+    return find_at_outer_level(text, [&](const char* p) { return is_delimiter[static_cast<unsigned char>(*p)]; });
 }
 
 char* QUILL_CALL Quill_stringcopy(char* destination, const char* text, intptr_t size) {

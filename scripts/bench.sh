@@ -34,7 +34,7 @@ fi
 
 echo "== build (bench preset)" >&2
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j 2 --target compare_expressions compare_scaling quill_basic_run native_programs >&2
+cmake --build --preset bench -j 2 --target compare_expressions compare_scaling qlrun native_programs >&2
 
 build=build/bench
 compare=$build/bench/compare

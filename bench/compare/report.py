@@ -6,7 +6,7 @@
   report.py programs --build DIR       runs the BASIC programs in every language
 
 The first two read Google Benchmark's JSON output. The third runs each
-program through Quill's small host, yabasic, bwbasic, Lua and the native C++
+program through qlrun, yabasic, bwbasic, Lua and the native C++
 version, checks that all print the same result, and prints the median wall
 time of each and the ratios to Quill. Exit status 1 when a check fails.
 """
@@ -181,7 +181,7 @@ def report_scaling(path):
 def engines(build):
     compare = os.path.join(os.path.abspath(build), "bench", "compare")
     return [
-        ("Quill", lambda p: [os.path.join(compare, "quill_basic_run"), os.path.join(PROGRAMS, "quill", p + ".bas")]),
+        ("Quill", lambda p: [os.path.join(os.path.abspath(build), "hosts", "qlrun", "qlrun"), os.path.join(PROGRAMS, "quill", p + ".bas")]),
         ("yabasic", lambda p: ["yabasic", os.path.join(PROGRAMS, "yabasic", p + ".yab")]),
         ("bwbasic", lambda p: ["bwbasic", os.path.join(PROGRAMS, "bwbasic", p + ".bas")]),
         ("Lua", lambda p: ["lua5.4", os.path.join(PROGRAMS, "lua", p + ".lua")]),
