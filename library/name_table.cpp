@@ -115,6 +115,28 @@ Quill_entry* find_name(Quill_context* context, const char* name) {
     return find_in_bucket(context->buckets[index], name);
 }
 
+void prepare_hinted_name(HintedName& hinted, const char* name) {
+    size_t copied = 0;
+    while (copied < QUILL_NAME_MAX && name[copied] != 0) {
+        hinted.name[copied] = name[copied];
+        ++copied;
+    }
+    hinted.name[copied] = 0;
+    hinted.bucket = bucket_index(hinted.name[0]);
+    hinted.hint = -1;
+    size_t length = 0;
+    if (hinted.name[0] != 0)
+        for (const char* p = hinted.name + 1; *p != 0; ++p) hinted.key[length++] = fold_case(*p);
+    hinted.key[length] = 0;
+}
+
+Quill_entry* search_hinted(Quill_context* context, HintedName& hinted) {
+    const Quill_bucket& bucket = context->buckets[hinted.bucket];
+    Quill_entry* entry = find_in_bucket(bucket, hinted.name);
+    if (entry != nullptr) hinted.hint = entry - bucket.entries;
+    return entry;
+}
+
 bool is_basic_word(const char* name) {
     for (const char* word : basic_words)
         if (equal_ignoring_case(word, name)) return true;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "char_classes.h"
 #include "quill.h"
 
 namespace quill {
@@ -26,6 +27,36 @@ Quill_entry* find_in_bucket(const Quill_bucket& bucket, const char* name);
 // Finds a name anywhere in the table (case ignored); nullptr when absent or
 // when the first byte is not a letter.
 Quill_entry* find_name(Quill_context* context, const char* name);
+
+// A name that is looked up again and again (a loop variable, a name of a
+// compiled expression), kept with its bucket, its folded key and where it
+// was found last time. When the entry there still bears the name, no search
+// is needed; names are unique in the table, so such a hit is the right entry
+// whatever has been added or removed since.
+struct HintedName {
+    char name[QUILL_NAME_MAX + 1];
+    unsigned char key[QUILL_NAME_MAX + 1];  // folded, from the second byte on
+    int bucket;                             // -1 when the name cannot be in the table
+    intptr_t hint;                          // -1 before the first search
+};
+
+void prepare_hinted_name(HintedName& hinted, const char* name);
+
+// Searches the bucket and remembers the place; the slow half of find_hinted.
+Quill_entry* search_hinted(Quill_context* context, HintedName& hinted);
+
+inline Quill_entry* find_hinted(Quill_context* context, HintedName& hinted) {
+    if (hinted.bucket < 0) return nullptr;
+    const Quill_bucket& bucket = context->buckets[hinted.bucket];
+    const intptr_t last = hinted.hint;
+    if (last >= 0 && last < bucket.count) {
+        Quill_entry* entry = &bucket.entries[last];
+        const char* stored = entry->name + 1;
+        for (const unsigned char* k = hinted.key; fold_case(*stored) == *k; ++k, ++stored)
+            if (*k == 0) return entry;
+    }
+    return search_hinted(context, hinted);
+}
 
 // True for the 21 BASIC words ("continue" ... "to"), case ignored.
 bool is_basic_word(const char* name);

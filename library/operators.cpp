@@ -72,10 +72,9 @@ intptr_t append_operator(Level& level, OperatorKind kind) {
     return 0;
 }
 
-// Low 32 bits of the truncated operand, as the bitwise operators see it.
-uint32_t low_bits(double value) {
-    return static_cast<uint32_t>(static_cast<uint64_t>(truncate_to_int64(value)));
-}
+}  // namespace
+
+uint16_t operator_group(OperatorKind kind) { return group_of_kind[kind]; }
 
 intptr_t power(double a, double b, double& result) {
     if (a == 0.0 && b <= 0.0) return code::bad_power;
@@ -89,9 +88,6 @@ intptr_t power(double a, double b, double& result) {
     return 0;
 }
 
-}  // namespace
-
-uint16_t operator_group(OperatorKind kind) { return group_of_kind[kind]; }
 
 intptr_t push_operand(Level& level, double value) {
     if (level.operand_count == level_capacity) return code::too_many_terms;
@@ -153,57 +149,6 @@ intptr_t read_compound_operator(Quill_context* context, Level& level) {
     append_operator(level, kind);
     if (kind == OP_NOT) ++level.not_pending;
     return 0;
-}
-
-namespace {
-
-// fmod, with a shortcut for whole numbers below 2^53 (loop counters, indexes):
-// their integer remainder is exact and equals fmod's, including the sign of
-// a zero result, which follows the dividend (-4 % 2 is -0).
-double remainder_of(double a, double b) {
-    constexpr double exact_limit = 9007199254740992.0;  // 2^53
-    if (std::fabs(a) < exact_limit && std::fabs(b) < exact_limit) {
-        auto whole_a = static_cast<int64_t>(a);
-        auto whole_b = static_cast<int64_t>(b);
-        if (static_cast<double>(whole_a) == a && static_cast<double>(whole_b) == b) {
-            int64_t r = whole_a % whole_b;
-            return r == 0 ? std::copysign(0.0, a) : static_cast<double>(r);
-        }
-    }
-    return std::fmod(a, b);
-}
-
-}  // namespace
-
-intptr_t apply_operator(OperatorKind kind, double a, double b, double& result) {
-    switch (kind) {
-        case OP_POW: return power(a, b, result);
-        case OP_MUL: result = a * b; return 0;
-        case OP_DIV:
-            if (b == 0.0) return code::division_by_zero;
-            result = a / b;
-            return 0;
-        case OP_MOD:
-            if (b == 0.0) return code::division_by_zero;
-            result = remainder_of(a, b);
-            return 0;
-        case OP_ADD: result = a + b; return 0;
-        case OP_SUB: result = a - b; return 0;
-        case OP_SHL: result = low_bits(a) << (low_bits(b) & 31); return 0;
-        case OP_SHR: result = low_bits(a) >> (low_bits(b) & 31); return 0;
-        case OP_LT: result = a < b ? 1.0 : 0.0; return 0;
-        case OP_GT: result = a > b ? 1.0 : 0.0; return 0;
-        case OP_LE: result = a <= b ? 1.0 : 0.0; return 0;
-        case OP_GE: result = a >= b ? 1.0 : 0.0; return 0;
-        case OP_EQ: result = a == b ? 1.0 : 0.0; return 0;
-        case OP_NE: result = a == b ? 0.0 : 1.0; return 0;
-        case OP_AND: result = low_bits(a) & low_bits(b); return 0;
-        case OP_XOR: result = low_bits(a) ^ low_bits(b); return 0;
-        case OP_OR: result = low_bits(a) | low_bits(b); return 0;
-        case OP_NONE:
-        case OP_NOT: break;
-    }
-    return code::operand_operator_mismatch;
 }
 
 intptr_t reduce(Level& level) {

@@ -6,9 +6,12 @@
 // logical nots, and reduce applies the binary operators group by group.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "evaluator.h"
 #include "quill.h"
+#include "result_codes.h"
 
 namespace quill {
 
@@ -79,8 +82,62 @@ intptr_t read_multiplicative_operator(Quill_context* context, Level& level);  //
 intptr_t read_single_operator(Quill_context* context, Level& level);          // & = ^ | ~
 intptr_t read_compound_operator(Quill_context* context, Level& level);        // ! < > and pairs
 
-// a op b into result. Returns 0 or the operation's result code.
-intptr_t apply_operator(OperatorKind kind, double a, double b, double& result);
+// a ^ b into result: 0, -11 for a power that has no real value, -10 on overflow.
+intptr_t power(double a, double b, double& result);
+
+// Low 32 bits of the truncated operand, as the bitwise operators see it.
+inline uint32_t low_bits(double value) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(truncate_to_int64(value)));
+}
+
+// fmod, with a shortcut for whole numbers below 2^53 (loop counters, indexes):
+// their integer remainder is exact and equals fmod's, including the sign of
+// a zero result, which follows the dividend (-4 % 2 is -0).
+inline double remainder_of(double a, double b) {
+    constexpr double exact_limit = 9007199254740992.0;  // 2^53
+    if (std::fabs(a) < exact_limit && std::fabs(b) < exact_limit) {
+        auto whole_a = static_cast<int64_t>(a);
+        auto whole_b = static_cast<int64_t>(b);
+        if (static_cast<double>(whole_a) == a && static_cast<double>(whole_b) == b) {
+            int64_t r = whole_a % whole_b;
+            return r == 0 ? std::copysign(0.0, a) : static_cast<double>(r);
+        }
+    }
+    return std::fmod(a, b);
+}
+
+// a op b into result. Returns 0 or the operation's result code. Inline:
+// both the evaluator and compiled expressions apply it for every operator.
+inline intptr_t apply_operator(OperatorKind kind, double a, double b, double& result) {
+    switch (kind) {
+        case OP_POW: return power(a, b, result);
+        case OP_MUL: result = a * b; return 0;
+        case OP_DIV:
+            if (b == 0.0) return code::division_by_zero;
+            result = a / b;
+            return 0;
+        case OP_MOD:
+            if (b == 0.0) return code::division_by_zero;
+            result = remainder_of(a, b);
+            return 0;
+        case OP_ADD: result = a + b; return 0;
+        case OP_SUB: result = a - b; return 0;
+        case OP_SHL: result = low_bits(a) << (low_bits(b) & 31); return 0;
+        case OP_SHR: result = low_bits(a) >> (low_bits(b) & 31); return 0;
+        case OP_LT: result = a < b ? 1.0 : 0.0; return 0;
+        case OP_GT: result = a > b ? 1.0 : 0.0; return 0;
+        case OP_LE: result = a <= b ? 1.0 : 0.0; return 0;
+        case OP_GE: result = a >= b ? 1.0 : 0.0; return 0;
+        case OP_EQ: result = a == b ? 1.0 : 0.0; return 0;
+        case OP_NE: result = a == b ? 0.0 : 1.0; return 0;
+        case OP_AND: result = low_bits(a) & low_bits(b); return 0;
+        case OP_XOR: result = low_bits(a) ^ low_bits(b); return 0;
+        case OP_OR: result = low_bits(a) | low_bits(b); return 0;
+        case OP_NONE:
+        case OP_NOT: break;
+    }
+    return code::operand_operator_mismatch;
+}
 
 // Applies the binary operators of an ended level; the value is left in
 // operands[0]. Returns 0 or a result code.

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "char_classes.h"
+#include "compiled_expression.h"
+#include "name_table.h"
 #include "quill.h"
 
 namespace quill::basic {
@@ -69,6 +71,10 @@ struct Quill_stmt {
     // (loop head: first, break: following). Label records: the first data
     // record at or after the label, filled before resolution.
     intptr_t link;
+    // The compiled forms of text and second, when they have one (null
+    // otherwise); the record owns them.
+    CompiledExpression* compiled;
+    CompiledExpression* compiled_second;
     union {
         struct {
             Quill_statement_handler handler;
@@ -79,7 +85,7 @@ struct Quill_stmt {
             double step;
             uintptr_t attr;      // the variable's attribute bits when the for ran
             intptr_t element;    // i + dim1 * j of an array element, -1 for a scalar
-            char name[QUILL_NAME_MAX + 1];  // empty until the for has run
+            HintedName variable;  // an empty name until the for has run
         } loop;
         struct {
             intptr_t* targets;
@@ -240,6 +246,10 @@ intptr_t prepare_program(Quill_run& run);
 // The resolution pass over goto, gosub, on and restore.
 intptr_t resolve_references(Quill_run& run);
 
+// Compiles the expressions and assignments that execution evaluates. Returns
+// 0 or -100 with run.line on the statement.
+intptr_t compile_statements(Quill_run& run);
+
 // Releases the prepared array, the data list, the label table and the stacks.
 void release_run(Quill_run& run);
 
@@ -247,8 +257,9 @@ void release_run(Quill_run& run);
 // Each statement's work: returns a result code and sets *next to the index
 // at which execution goes on.
 
-// Evaluates text as Quill does; the code becomes the run's inner code.
-intptr_t checked_evaluation(Quill_run& run, const char* text, double* value);
+// Evaluates text as Quill does, through its compiled form when it has one;
+// the code becomes the run's inner code.
+intptr_t checked_evaluation(Quill_run& run, const char* text, CompiledExpression* compiled, double* value);
 
 intptr_t execute_if(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_for(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);

@@ -101,7 +101,7 @@ intptr_t prepare_endif(Quill_run& run, const char* p) {
 
 intptr_t execute_if(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
     double value;
-    if (checked_evaluation(run, stmt.text, &value) != 0) return code::if_expression;
+    if (checked_evaluation(run, stmt.text, stmt.compiled, &value) != 0) return code::if_expression;
     *next = value != 0.0 ? static_cast<intptr_t>(stmt.index) + 1 : stmt.target;
     return 0;
 }

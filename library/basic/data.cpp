@@ -210,7 +210,7 @@ intptr_t execute_read(Quill_run& run, const Quill_stmt& stmt) {
         if (run.data_pointer >= run.data_count) return code::out_of_data;
         const char* item = run.data_items[run.data_pointer++];
         double value;
-        if (checked_evaluation(run, item, &value) != 0) return code::read_failed;
+        if (checked_evaluation(run, item, nullptr, &value) != 0) return code::read_failed;
         double* place = locate(run.context, target);
         if (place == nullptr) return code::variable_failure;
         *place = value;
@@ -229,7 +229,7 @@ intptr_t execute_skip(Quill_run& run, const Quill_stmt& stmt) {
     int64_t n = 1;
     if (stmt.text != nullptr) {
         double value;
-        if (checked_evaluation(run, stmt.text, &value) != 0) return code::skip_failed;
+        if (checked_evaluation(run, stmt.text, stmt.compiled, &value) != 0) return code::skip_failed;
         n = truncate_to_int64(value);
     }
     int64_t pointer = run.data_pointer;

@@ -149,7 +149,7 @@ intptr_t execute_on(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
         if (result != 0) return result;
     }
     double value;
-    if (checked_evaluation(run, stmt.text, &value) != 0) return code::on_index;
+    if (checked_evaluation(run, stmt.text, stmt.compiled, &value) != 0) return code::on_index;
     int64_t n = truncate_to_int64(value);
     if (n < 0 || n >= stmt.u.on.count) return code::undefined_label;
     *next = stmt.u.on.targets[n];
@@ -160,7 +160,7 @@ intptr_t execute_return(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) 
     if (run.gosub_top < 0) return code::return_without_gosub;
     if (stmt.text != nullptr) {
         double value;
-        if (checked_evaluation(run, stmt.text, &value) != 0) return code::return_expression;
+        if (checked_evaluation(run, stmt.text, stmt.compiled, &value) != 0) return code::return_expression;
         if (value == 0.0) {
             *next = static_cast<intptr_t>(stmt.index) + 1;
             return 0;
@@ -174,7 +174,7 @@ intptr_t execute_end(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
     *next = run.stmt_count;
     if (stmt.text != nullptr) {
         double value;
-        if (checked_evaluation(run, stmt.text, &value) != 0) return code::end_expression;
+        if (checked_evaluation(run, stmt.text, stmt.compiled, &value) != 0) return code::end_expression;
         if (value == 0.0) *next = static_cast<intptr_t>(stmt.index) + 1;
     }
     return 0;

@@ -15,9 +15,9 @@ namespace {
 
 // The loop variable as the for left it, or nullptr when it is gone, has
 // changed its kind, or the for has never run.
-double* find_loop_variable(Quill_run& run, const Quill_stmt& head) {
-    if (head.u.loop.name[0] == 0) return nullptr;
-    Quill_entry* entry = find_name(run.context, head.u.loop.name);
+double* find_loop_variable(Quill_run& run, Quill_stmt& head) {
+    if (head.u.loop.variable.name[0] == 0) return nullptr;
+    Quill_entry* entry = find_hinted(run.context, head.u.loop.variable);
     if (entry == nullptr || entry->attr != head.u.loop.attr) return nullptr;
     if (entry->attr & ATTR_SCALAR) return &entry->payload.value;
     if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) {
@@ -31,7 +31,7 @@ double* find_loop_variable(Quill_run& run, const Quill_stmt& head) {
 
 // Adds the step and goes back to the loop head, which tests again.
 intptr_t step_loop(Quill_run& run, intptr_t head_index, intptr_t* next) {
-    const Quill_stmt& head = run.stmts[head_index];
+    Quill_stmt& head = run.stmts[head_index];
     double* variable = find_loop_variable(run, head);
     if (variable == nullptr) return code::for_never_run;
     *variable += head.u.loop.step;
@@ -116,23 +116,22 @@ intptr_t execute_for(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
     if (result != 0) return code::for_initial;
 
     Quill_stmt& head = run.stmts[stmt.index + 1];
-    std::memcpy(head.u.loop.name, entry->name, sizeof head.u.loop.name);
-    head.u.loop.name[QUILL_NAME_MAX] = 0;
+    prepare_hinted_name(head.u.loop.variable, entry->name);
     head.u.loop.attr = entry->attr;
     head.u.loop.element = element;
 
     double limit;
-    if (checked_evaluation(run, head.text, &limit) != 0) return code::for_limit;
+    if (checked_evaluation(run, head.text, head.compiled, &limit) != 0) return code::for_limit;
     head.u.loop.limit = limit;
     double step = 1.0;
-    if (head.second != nullptr && checked_evaluation(run, head.second, &step) != 0) return code::for_step;
+    if (head.second != nullptr && checked_evaluation(run, head.second, head.compiled_second, &step) != 0) return code::for_step;
     head.u.loop.step = step;
     *next = static_cast<intptr_t>(stmt.index) + 1;
     return 0;
 }
 
 intptr_t execute_loop_head(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
-    const double* variable = find_loop_variable(run, stmt);
+    const double* variable = find_loop_variable(run, run.stmts[stmt.index]);
     if (variable == nullptr) return code::for_never_run;
     bool finished = stmt.u.loop.step >= 0.0 ? *variable > stmt.u.loop.limit : *variable < stmt.u.loop.limit;
     *next = finished ? stmt.target : static_cast<intptr_t>(stmt.index) + 1;
@@ -146,7 +145,7 @@ intptr_t execute_next(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
 intptr_t execute_continue(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
     if (stmt.text != nullptr) {
         double value;
-        if (checked_evaluation(run, stmt.text, &value) != 0) return code::continue_expression;
+        if (checked_evaluation(run, stmt.text, stmt.compiled, &value) != 0) return code::continue_expression;
         if (value == 0.0) {
             *next = static_cast<intptr_t>(stmt.index) + 1;
             return 0;
@@ -158,7 +157,7 @@ intptr_t execute_continue(Quill_run& run, const Quill_stmt& stmt, intptr_t* next
 intptr_t execute_break(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
     if (stmt.text != nullptr) {
         double value;
-        if (checked_evaluation(run, stmt.text, &value) != 0) return code::break_expression;
+        if (checked_evaluation(run, stmt.text, stmt.compiled, &value) != 0) return code::break_expression;
         if (value == 0.0) {
             *next = static_cast<intptr_t>(stmt.index) + 1;
             return 0;

@@ -427,6 +427,8 @@ void release_run(Quill_run& run) {
         if (stmt.form & FORM_TEXT) release(stmt.text);
         if (stmt.form & FORM_SECOND) release(stmt.second);
         if (stmt.form & FORM_TARGETS) release(stmt.u.on.targets);
+        release_compiled(stmt.compiled);
+        release_compiled(stmt.compiled_second);
     }
     release(run.stmts);
     run.stmts = nullptr;

@@ -77,6 +77,10 @@ intptr_t execute_assignment(Quill_run& run, const Quill_stmt& stmt) {
             return code::assignment_failed;
         }
     }
+    if (stmt.compiled != nullptr && assign_compiled(run.context, *stmt.compiled, stmt.text)) {
+        run.inner = 0;
+        return 0;
+    }
     intptr_t result = assign(run.context, stmt.text, run.temporary_variables, nullptr, nullptr, nullptr);
     run.inner = result;
     return result != 0 ? code::assignment_failed : 0;
@@ -138,7 +142,45 @@ intptr_t execute(Quill_run& run, intptr_t* failed) {
 
 }  // namespace
 
-intptr_t checked_evaluation(Quill_run& run, const char* text, double* value) {
+intptr_t compile_statements(Quill_run& run) {
+    for (intptr_t i = 0; i < run.stmt_count; ++i) {
+        Quill_stmt& stmt = run.stmts[i];
+        CompileResult result = CompileResult::not_covered;
+        switch (stmt.kind) {
+        case STMT_ASSIGN:
+            result = compile_assignment(stmt.text, &stmt.compiled);
+            break;
+        case STMT_LOOP_HEAD:
+            result = compile_expression(stmt.text, &stmt.compiled);
+            if (result != CompileResult::out_of_memory && stmt.second != nullptr)
+                result = compile_expression(stmt.second, &stmt.compiled_second);
+            break;
+        case STMT_IF:
+        case STMT_ON_GOTO:
+        case STMT_ON_GOSUB:
+        case STMT_RETURN:
+        case STMT_END:
+        case STMT_BREAK:
+        case STMT_CONTINUE:
+        case STMT_SKIP:
+            if (stmt.text != nullptr) result = compile_expression(stmt.text, &stmt.compiled);
+            break;
+        default:
+            break;
+        }
+        if (result == CompileResult::out_of_memory) {
+            run.line = stmt.line;
+            return code::out_of_memory;
+        }
+    }
+    return 0;
+}
+
+intptr_t checked_evaluation(Quill_run& run, const char* text, CompiledExpression* compiled, double* value) {
+    if (compiled != nullptr && evaluate_compiled(run.context, *compiled, text, value)) {
+        run.inner = 0;
+        return 0;
+    }
     intptr_t result = evaluate_text(run.context, text);
     run.inner = result;
     *value = run.context->result;
@@ -191,6 +233,7 @@ intptr_t QUILL_CALL Quill_BASIC(Quill_context* context, Quill_program* program) 
 
     intptr_t result = prepare_program(run);
     if (result == 0) result = resolve_references(run);
+    if (result == 0) result = compile_statements(run);
     if (result != 0) {
         program->error_line = run.line;
         release_run(run);

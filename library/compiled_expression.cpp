@@ -1,0 +1,579 @@
+// compiled_expression.cpp - compiling expression texts into postfix
+// instructions and running them.
+//
+// The compiler follows the evaluator token by token: the same literal and
+// operator readers, the same sign and logical-not rules, the same grouping of
+// a level by precedence passes. It only builds a tree where the evaluator
+// computes, and refuses (leaves the text to the evaluator) wherever the
+// evaluator would fail whatever the table holds.
+
+#include "compiled_expression.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "assignment.h"
+#include "builtin_functions.h"
+#include "builtin_table.h"
+#include "char_classes.h"
+#include "evaluator.h"
+#include "literals.h"
+#include "memory.h"
+#include "name_table.h"
+#include "operators.h"
+
+namespace quill {
+namespace {
+
+// Bounds of what is compiled; longer or deeper texts are rare in programs
+// and are simply evaluated as text.
+constexpr intptr_t max_nodes = 256;
+constexpr intptr_t max_names = 32;
+constexpr intptr_t max_stack = 32;
+constexpr intptr_t max_nesting = 32;
+
+enum class Code : uint8_t {
+    constant,      // pushes the constant
+    value,         // pushes the value of a scalar variable or a constant
+    apply,         // replaces its arguments by a built-in's result or an element
+    negate,        // a sign
+    logical_not,
+    binary,        // an operator of the kind in detail
+    check_finite,  // the end of a level: a value that is not finite fails it
+};
+
+struct Instruction {
+    Code code;
+    uint8_t detail;  // operator kind (binary) or argument count (apply)
+    uint16_t name;   // index into the names (value, apply)
+    double constant;
+};
+
+struct NameReference {
+    HintedName hinted;  // as written, white space left out
+    // The last built-in found under this name that has no side effects.
+    Quill_builtin_function checked;
+};
+
+}  // namespace
+
+struct CompiledExpression {
+    intptr_t instruction_count;
+    intptr_t name_count;
+    // The deepest paren_depth that a grouping parenthesis reaches; the
+    // evaluator refuses it when paren_limit is smaller.
+    intptr_t deepest;
+    intptr_t text_length;
+    // Assignments: the target's name (-1 for an expression), how many
+    // indexes the code leaves below the value, and where the right-hand side
+    // begins in the text.
+    intptr_t target;
+    intptr_t index_count;
+    intptr_t value_offset;
+    Instruction* instructions;
+    NameReference* names;
+};
+
+namespace {
+
+struct Node {
+    Code code;
+    uint8_t detail;
+    uint16_t name;
+    int16_t first;  // first operand or argument, -1 for none
+    int16_t next;   // the next argument of the same apply, or the right operand
+    double constant;
+};
+
+struct Compiler {
+    const char* p;
+    intptr_t paren_depth;  // as the evaluator would count it
+    intptr_t deepest;
+    intptr_t nesting;
+    Node nodes[max_nodes];
+    intptr_t node_count;
+    NameReference names[max_names];
+    intptr_t name_count;
+    Instruction instructions[max_nodes];
+    intptr_t instruction_count;
+    intptr_t stack_depth;
+};
+
+constexpr intptr_t refused = -1;
+
+intptr_t add_node(Compiler& c, Code code, uint8_t detail, intptr_t first, double constant = 0.0) {
+    if (c.node_count == max_nodes) return refused;
+    c.nodes[c.node_count] = Node{code, detail, 0, static_cast<int16_t>(first), -1, constant};
+    return c.node_count++;
+}
+
+intptr_t add_name(Compiler& c, const char* name) {
+    for (intptr_t k = 0; k < c.name_count; ++k)
+        if (std::strcmp(c.names[k].hinted.name, name) == 0) return k;
+    if (c.name_count == max_names) return refused;
+    NameReference& reference = c.names[c.name_count];
+    prepare_hinted_name(reference.hinted, name);
+    reference.checked = nullptr;
+    return c.name_count++;
+}
+
+intptr_t compile_level(Compiler& c);
+
+// The end of a level: its value must be finite. A finite constant needs no test.
+intptr_t level_value(Compiler& c, intptr_t node) {
+    const Node& n = c.nodes[node];
+    if (n.code == Code::constant && std::isfinite(n.constant)) return node;
+    return add_node(c, Code::check_finite, 0, node);
+}
+
+intptr_t compile_nested(Compiler& c) {
+    if (c.nesting >= max_nesting) return refused;
+    ++c.nesting;
+    intptr_t node = compile_level(c);
+    --c.nesting;
+    return node;
+}
+
+// The parenthesized list after a name, from its "(" on, as the evaluator
+// reads the arguments of a function or the indexes of an element. How many
+// it must be is known only when the name is looked up; the count is kept in
+// the node and compared then.
+intptr_t compile_list(Compiler& c, const char* open) {
+    intptr_t node = add_node(c, Code::apply, 0, -1);
+    if (node == refused) return refused;
+    const char* p = skip_white(open + 1);
+    if (*p == ')') {  // no arguments
+        c.p = p + 1;
+        return node;
+    }
+    c.p = open + 1;
+    ++c.paren_depth;
+    intptr_t last = -1;
+    for (intptr_t count = 1;; ++count) {
+        if (count > QUILL_MAX_ARGUMENTS) return refused;
+        c.p = skip_white(c.p);
+        intptr_t argument = has_class(*c.p, CC_LEVEL_END) ? add_node(c, Code::constant, 0, -1) : compile_nested(c);
+        if (argument == refused) return refused;
+        if (last == -1)
+            c.nodes[node].first = static_cast<int16_t>(argument);
+        else
+            c.nodes[last].next = static_cast<int16_t>(argument);
+        last = argument;
+        c.nodes[node].detail = static_cast<uint8_t>(count);
+        if (*c.p == ')') {
+            ++c.p;
+            return node;
+        }
+        if (*c.p != ',') return refused;
+        ++c.p;
+    }
+}
+
+intptr_t compile_name(Compiler& c) {
+    char name[QUILL_NAME_MAX + 1];
+    intptr_t length = 0;
+    name[length++] = *c.p;
+    const char* p = skip_white(c.p + 1);
+    while (!has_class(*p, CC_SEPARATOR)) {
+        if (length == QUILL_NAME_MAX) return refused;
+        name[length++] = *p;
+        p = skip_white(p + 1);
+    }
+    name[length] = 0;
+    intptr_t reference = add_name(c, name);
+    if (reference == refused) return refused;
+    intptr_t node;
+    if (*p == '(') {
+        node = compile_list(c, p);
+    } else {
+        node = add_node(c, Code::value, 0, -1);
+        c.p = p;
+    }
+    if (node == refused) return refused;
+    c.nodes[node].name = static_cast<uint16_t>(reference);
+    return node;
+}
+
+// Reads a literal with the evaluator's own reader into a level of its own.
+intptr_t compile_literal(Compiler& c, intptr_t (*reader)(Quill_context*, Level&)) {
+    Quill_context scratch{};
+    scratch.cursor = c.p;
+    Level level;
+    if (reader(&scratch, level) != 0) return refused;
+    c.p = scratch.cursor;
+    return add_node(c, Code::constant, 0, -1, level.operands[0]);
+}
+
+// The operand side of a level: the node of each operand, while the Level
+// record holds the operators exactly as the evaluator's readers leave them.
+struct LevelNodes {
+    Level level;
+    intptr_t operands[level_capacity];
+};
+
+// push_operand on nodes: a pending logical not, then a sign with no left operand.
+bool push_node(Compiler& c, LevelNodes& nodes, intptr_t node) {
+    Level& level = nodes.level;
+    if (node == refused || level.operand_count == level_capacity) return false;
+    if (level.op_count > 0 && level.ops[level.op_count - 1] == OP_NOT) {
+        --level.op_count;
+        --level.not_pending;
+        Node& n = c.nodes[node];
+        if (n.code == Code::constant)
+            n.constant = n.constant == 0.0 ? 1.0 : 0.0;
+        else
+            node = add_node(c, Code::logical_not, 0, node);
+        if (node == refused) return false;
+    }
+    if (level.op_count > 0 && level.op_count - 1 == level.operand_count) {
+        OperatorKind last = level.ops[level.op_count - 1];
+        if (last == OP_ADD || last == OP_SUB) {
+            --level.op_count;
+            --level.sign_count;
+            if (last == OP_SUB) {
+                Node& n = c.nodes[node];
+                if (n.code == Code::constant)
+                    n.constant = -n.constant;
+                else
+                    node = add_node(c, Code::negate, 0, node);
+                if (node == refused) return false;
+            }
+        }
+    }
+    if (level.op_count != level.operand_count) return false;
+    nodes.operands[level.operand_count++] = node;
+    return true;
+}
+
+intptr_t combine(Compiler& c, OperatorKind kind, intptr_t left, intptr_t right) {
+    if (operator_group(kind) == 0) return refused;  // a logical not left over
+    intptr_t node = add_node(c, Code::binary, kind, left);
+    if (node != refused) c.nodes[left].next = static_cast<int16_t>(right);
+    return node;
+}
+
+// reduce on nodes: the same passes in the same order build the tree whose
+// evaluation performs the evaluator's operations on the same operands.
+intptr_t reduce_nodes(Compiler& c, LevelNodes& nodes) {
+    Level& level = nodes.level;
+    if (level.op_count == 0) return nodes.operands[0];
+    if (level.op_count == 1) return combine(c, level.ops[0], nodes.operands[0], nodes.operands[1]);
+    if (level.not_pending != 0) return refused;
+    uintptr_t mask = level.pass_mask;
+    if (level.sign_count == 0) mask &= ~static_cast<uintptr_t>(GROUP_ADDITIVE);
+    for (uintptr_t group = GROUP_POWER; group <= GROUP_OR; group <<= 1) {
+        if ((mask & group) == 0) continue;
+        intptr_t left = 0;
+        for (intptr_t k = 0; k < level.op_count; ++k) {
+            OperatorKind kind = level.ops[k];
+            if (kind == OP_NONE) continue;
+            if (operator_group(kind) != group) {
+                left = k + 1;
+                continue;
+            }
+            nodes.operands[left] = combine(c, kind, nodes.operands[left], nodes.operands[k + 1]);
+            if (nodes.operands[left] == refused) return refused;
+            level.ops[k] = OP_NONE;
+        }
+    }
+    return nodes.operands[0];
+}
+
+// One level, up to a comma, the ")" that ends it or the end of the text,
+// with c.p left on that byte, as evaluate_level leaves the cursor.
+intptr_t compile_level(Compiler& c) {
+    c.p = skip_white(c.p);
+    if (has_class(*c.p, CC_LEVEL_END)) return add_node(c, Code::constant, 0, -1);
+
+    LevelNodes nodes;
+    Level& level = nodes.level;
+    Quill_context scratch{};
+    for (bool ended = false; !ended;) {
+        const unsigned char byte = static_cast<unsigned char>(*c.p);
+        if (has_class(*c.p, CC_WHITE)) {
+            c.p = skip_white(c.p);
+        } else if (has_class(*c.p, CC_LEVEL_END)) {
+            ended = true;
+        } else if (byte == ')') {
+            if (--c.paren_depth < 0) return refused;
+            ended = true;
+        } else if (byte == '(') {
+            if (++c.paren_depth > c.deepest) c.deepest = c.paren_depth;
+            ++c.p;
+            intptr_t inner = compile_nested(c);
+            if (inner == refused || *c.p != ')') return refused;  // ended at "," or the end
+            ++c.p;
+            if (!push_node(c, nodes, inner)) return refused;
+        } else if (has_class(*c.p, CC_DIGIT) || byte == '.') {
+            if (!push_node(c, nodes, compile_literal(c, read_number))) return refused;
+        } else if (byte == '\'') {
+            if (!push_node(c, nodes, compile_literal(c, read_char_constant))) return refused;
+        } else if (has_class(*c.p, CC_LETTER)) {
+            if (!push_node(c, nodes, compile_name(c))) return refused;
+        } else if (has_class(*c.p, CC_OPERATOR)) {
+            scratch.cursor = c.p;
+            intptr_t result;
+            if (byte == '+' || byte == '-')
+                result = read_additive_operator(&scratch, level);
+            else if (byte == '!' || byte == '<' || byte == '>')
+                result = read_compound_operator(&scratch, level);
+            else
+                result = read_single_operator(&scratch, level);
+            if (result != 0) return refused;
+            c.p = scratch.cursor;
+        } else {
+            return refused;  // character memory, or a byte that starts no token
+        }
+    }
+
+    if (level.operand_count == 0 && level.op_count == 0) return add_node(c, Code::constant, 0, -1);
+    if (level.operand_count <= level.op_count) return refused;
+    intptr_t root = reduce_nodes(c, nodes);
+    return root == refused ? refused : level_value(c, root);
+}
+
+bool emit(Compiler& c, Code code, uint8_t detail, uint16_t name, double constant, intptr_t stack_change) {
+    if (c.instruction_count == max_nodes) return false;
+    c.instructions[c.instruction_count++] = Instruction{code, detail, name, constant};
+    c.stack_depth += stack_change;
+    return c.stack_depth <= max_stack;
+}
+
+// Postfix order: operands before what applies to them.
+bool emit_tree(Compiler& c, intptr_t index) {
+    const Node& node = c.nodes[index];
+    switch (node.code) {
+    case Code::constant:
+    case Code::value:
+        return emit(c, node.code, 0, node.name, node.constant, 1);
+    case Code::apply: {
+        for (intptr_t k = node.first; k != -1; k = c.nodes[k].next)
+            if (!emit_tree(c, k)) return false;
+        // The arguments make way for one value.
+        return emit(c, Code::apply, node.detail, node.name, 0.0, 1 - static_cast<intptr_t>(node.detail));
+    }
+    case Code::binary:
+        return emit_tree(c, node.first) && emit_tree(c, c.nodes[node.first].next) &&
+               emit(c, Code::binary, node.detail, 0, 0.0, -1);
+    case Code::negate:
+    case Code::logical_not:
+    case Code::check_finite:
+        return emit_tree(c, node.first) && emit(c, node.code, 0, 0, 0.0, 0);
+    }
+    return false;
+}
+
+CompileResult finish(Compiler& c, const char* text, intptr_t target, intptr_t index_count, intptr_t value_offset,
+                     CompiledExpression** out) {
+    const size_t instruction_bytes = static_cast<size_t>(c.instruction_count) * sizeof(Instruction);
+    const size_t name_bytes = static_cast<size_t>(c.name_count) * sizeof(NameReference);
+    void* block = allocate(sizeof(CompiledExpression) + instruction_bytes + name_bytes);
+    if (block == nullptr) return CompileResult::out_of_memory;
+    auto* compiled = new (block) CompiledExpression{};
+    auto* bytes = static_cast<unsigned char*>(block) + sizeof(CompiledExpression);
+    compiled->instructions = reinterpret_cast<Instruction*>(bytes);
+    compiled->names = reinterpret_cast<NameReference*>(bytes + instruction_bytes);
+    if (instruction_bytes != 0) std::memcpy(compiled->instructions, c.instructions, instruction_bytes);
+    if (name_bytes != 0) std::memcpy(compiled->names, c.names, name_bytes);
+    compiled->instruction_count = c.instruction_count;
+    compiled->name_count = c.name_count;
+    compiled->deepest = c.deepest;
+    compiled->text_length = c.p - text;
+    compiled->target = target;
+    compiled->index_count = index_count;
+    compiled->value_offset = value_offset;
+    *out = compiled;
+    return CompileResult::compiled;
+}
+
+// Compiles the whole text from c.p as evaluate_text reads it (depth 0, the
+// text must end where the level ends) and emits it.
+bool compile_whole(Compiler& c) {
+    c.paren_depth = 0;
+    intptr_t root = compile_level(c);
+    if (root == refused || c.paren_depth != 0 || *c.p != 0) return false;
+    return emit_tree(c, root);
+}
+
+void start(Compiler& c, const char* text) {
+    c.p = text;
+    c.paren_depth = 0;
+    c.deepest = 0;
+    c.nesting = 0;
+    c.node_count = 0;
+    c.name_count = 0;
+    c.instruction_count = 0;
+    c.stack_depth = 0;
+}
+
+// A name of the table, found through its hint.
+Quill_entry* look_up(Quill_context* context, NameReference& reference) {
+    return find_hinted(context, reference.hinted);
+}
+
+// True for the library's own built-ins, except rnd, which moves the random
+// sequence on. The answer is kept for the function last seen under the name.
+bool without_side_effects(NameReference& reference, Quill_builtin_function function) {
+    if (function == reference.checked) return true;
+    if (function == builtin_rnd) return false;
+    for (const LetterLoadRecord& letter : builtin_load_table) {
+        for (intptr_t k = 0; k < letter.function_count; ++k) {
+            if (letter.functions[k].body == function) {
+                reference.checked = function;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Replaces the count values at top - count by the value of the name applied
+// to them; false when the evaluator must take over.
+bool apply_name(Quill_context* context, NameReference& reference, intptr_t count, double*& top) {
+    const Quill_entry* entry = look_up(context, reference);
+    if (entry == nullptr) return false;
+    double* arguments = top - count;
+    double value;
+    if (entry->attr & ATTR_FUNCTION) {
+        const auto& function = entry->payload.function;
+        if (function.is_user != 0 || function.arg_count != count ||
+            !without_side_effects(reference, function.func.builtin))
+            return false;
+        errno = 0;
+        value = function.func.builtin(arguments);
+        if (errno == EDOM || errno == ERANGE) return false;
+    } else if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) {
+        const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
+        if (count != (two_dimensional ? 2 : 1)) return false;
+        const int64_t dim1 = entry->payload.array.dim1;
+        const int64_t i = truncate_to_int64(arguments[0]);
+        const int64_t j = two_dimensional ? truncate_to_int64(arguments[1]) : 0;
+        if (i < 0 || i >= dim1) return false;
+        if (two_dimensional && (j < 0 || j >= entry->payload.array.dim2)) return false;
+        value = entry->payload.array.data[i + dim1 * j];
+    } else {
+        return false;
+    }
+    *arguments = value;
+    top = arguments + 1;
+    return true;
+}
+
+// Runs the instructions; the values they leave are stack[0] .. on success.
+bool run(Quill_context* context, CompiledExpression& compiled, double* stack) {
+    if (compiled.deepest > context->paren_limit) return false;
+    double* top = stack;
+    const Instruction* end = compiled.instructions + compiled.instruction_count;
+    for (const Instruction* in = compiled.instructions; in != end; ++in) {
+        switch (in->code) {
+        case Code::constant:
+            *top++ = in->constant;
+            break;
+        case Code::value: {
+            const Quill_entry* entry = look_up(context, compiled.names[in->name]);
+            if (entry == nullptr || (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2 | ATTR_FUNCTION)) != 0) return false;
+            *top++ = entry->payload.value;
+            break;
+        }
+        case Code::apply:
+            if (!apply_name(context, compiled.names[in->name], in->detail, top)) return false;
+            break;
+        case Code::negate:
+            top[-1] = -top[-1];
+            break;
+        case Code::logical_not:
+            top[-1] = top[-1] == 0.0 ? 1.0 : 0.0;
+            break;
+        case Code::binary:
+            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-2], top[-1], top[-2]) != 0) return false;
+            --top;
+            break;
+        case Code::check_finite:
+            if (!std::isfinite(top[-1])) return false;
+            break;
+        }
+    }
+    return true;
+}
+
+void leave_context(Quill_context* context, const char* text, const CompiledExpression& compiled, double value) {
+    context->expr_text = text + compiled.value_offset;
+    context->cursor = text + compiled.text_length;
+    context->paren_depth = 0;
+    context->result = value;
+}
+
+}  // namespace
+
+CompileResult compile_expression(const char* text, CompiledExpression** out) {
+    *out = nullptr;
+    Compiler c;
+    start(c, text);
+    if (!compile_whole(c)) return CompileResult::not_covered;
+    return finish(c, text, -1, 0, 0, out);
+}
+
+CompileResult compile_assignment(const char* text, CompiledExpression** out) {
+    *out = nullptr;
+    Compiler c;
+    start(c, text);
+    char name[QUILL_NAME_MAX + 1];
+    const char* p = nullptr;
+    if (read_name(skip_white(text), name, &p) != 0) return CompileResult::not_covered;
+    intptr_t target = add_name(c, name);
+    intptr_t index_count = 0;
+    if (*p == '(') {
+        // The indexes, read like an argument list and left on the stack.
+        intptr_t list = compile_list(c, p);
+        if (list == refused || c.paren_depth != 0) return CompileResult::not_covered;
+        index_count = c.nodes[list].detail;
+        if (index_count < 1 || index_count > 2) return CompileResult::not_covered;
+        for (intptr_t k = c.nodes[list].first; k != -1; k = c.nodes[k].next)
+            if (!emit_tree(c, k)) return CompileResult::not_covered;
+        p = skip_white(c.p);
+    }
+    if (*p != '=') return CompileResult::not_covered;
+    c.p = p + 1;
+    if (!compile_whole(c)) return CompileResult::not_covered;
+    return finish(c, text, target, index_count, p + 1 - text, out);
+}
+
+void release_compiled(CompiledExpression* compiled) {
+    if (compiled != nullptr) release(compiled);
+}
+
+bool evaluate_compiled(Quill_context* context, CompiledExpression& compiled, const char* text, double* value) {
+    double stack[max_stack];
+    if (!run(context, compiled, stack)) return false;
+    *value = stack[0];
+    leave_context(context, text, compiled, stack[0]);
+    return true;
+}
+
+bool assign_compiled(Quill_context* context, CompiledExpression& compiled, const char* text) {
+    double stack[max_stack];
+    if (!run(context, compiled, stack)) return false;
+    Quill_entry* entry = look_up(context, compiled.names[compiled.target]);
+    if (entry == nullptr) return false;
+    const double value = stack[compiled.index_count];
+    if (compiled.index_count == 0) {
+        if ((entry->attr & ATTR_SCALAR) == 0) return false;
+        entry->payload.value = value;
+    } else {
+        if (entry->attr & ATTR_SCALAR) return false;
+        const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
+        if ((entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) == 0 || compiled.index_count != (two_dimensional ? 2 : 1))
+            return false;
+        const int64_t i = truncate_to_int64(stack[0]);
+        const int64_t j = two_dimensional ? truncate_to_int64(stack[1]) : 0;
+        if (i < 0 || i >= entry->payload.array.dim1 || j < 0 || j >= entry->payload.array.dim2) return false;
+        entry->payload.array.data[static_cast<intptr_t>(i) + entry->payload.array.dim1 * static_cast<intptr_t>(j)] =
+            value;
+    }
+    leave_context(context, text, compiled, value);
+    return true;
+}
+
+}  // namespace quill

@@ -1,0 +1,53 @@
+// compiled_expression.h - the compiled form of the expressions and
+// assignments that a BASIC program evaluates again and again.
+//
+// A text is read once into postfix instructions: numbers and character
+// constants converted, names stripped of white space, operators in the order
+// that the evaluator's precedence passes apply them. Names are still looked
+// up at every evaluation, because the table may change between two of them;
+// each name remembers where it was found last, which usually saves the search.
+//
+// The compiled form covers only what has no side effects: no host functions,
+// no rnd and no character memory. At the first sign of anything it does not
+// cover (a failure of any kind, a name that is not there or is of another
+// kind, nesting beyond paren_limit) it gives up without having changed
+// anything, and the caller evaluates the text, which then gives exactly the
+// value or result code that it always gives. Values that the compiled form
+// does give are bit for bit those of the text: the same operations on the
+// same operands, only without reading the text again.
+#pragma once
+
+#include <cstdint>
+
+#include "quill.h"
+
+namespace quill {
+
+struct CompiledExpression;
+
+enum class CompileResult {
+    compiled,
+    not_covered,   // evaluate the text each time
+    out_of_memory,
+};
+
+// Compiles an expression text as evaluate_text reads it.
+CompileResult compile_expression(const char* text, CompiledExpression** out);
+
+// Compiles "target = expression" as assign reads it, for a scalar target or
+// an array element.
+CompileResult compile_assignment(const char* text, CompiledExpression** out);
+
+void release_compiled(CompiledExpression* compiled);
+
+// Evaluates a compiled expression of text. True with *value and the context
+// as evaluate_text leaves it after a success; false when the text must be
+// evaluated instead (nothing has been changed).
+bool evaluate_compiled(Quill_context* context, CompiledExpression& compiled, const char* text, double* value);
+
+// Performs a compiled assignment of text. True when it is done, with the
+// context as assign leaves it; false when assign must perform it instead
+// (nothing has been changed).
+bool assign_compiled(Quill_context* context, CompiledExpression& compiled, const char* text);
+
+}  // namespace quill
