@@ -40,7 +40,9 @@ enum class Code : uint8_t {
     apply,         // replaces its arguments by a built-in's result or an element
     negate,        // a sign
     logical_not,
-    binary,        // an operator of the kind in detail
+    binary,           // an operator of the kind in detail, on the two values on top
+    binary_constant,  // the same with the instruction's constant as right operand
+    binary_value,     // the same with a name's value as right operand
     check_finite,  // the end of a level: a value that is not finite fails it
 };
 
@@ -341,8 +343,26 @@ bool emit(Compiler& c, Code code, uint8_t detail, uint16_t name, double constant
     return c.stack_depth <= max_stack;
 }
 
-// Postfix order: operands before what applies to them.
-bool emit_tree(Compiler& c, intptr_t index) {
+// Whether a non-finite operand always gives a non-finite result (or a
+// failure): then the test at the end of an enclosing level catches it, and a
+// test at the end of the inner level is not needed. Sums, differences,
+// products, a sign, and the left operand of / and %.
+bool passes_on_non_finite(const Node& parent, bool left_operand) {
+    if (parent.code == Code::negate) return true;
+    if (parent.code != Code::binary) return false;
+    switch (parent.detail) {
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MUL: return true;
+    case OP_DIV:
+    case OP_MOD: return left_operand;
+    default: return false;
+    }
+}
+
+// Postfix order: operands before what applies to them. covered: a test of an
+// enclosing level will see a non-finite value of this node.
+bool emit_tree(Compiler& c, intptr_t index, bool covered) {
     const Node& node = c.nodes[index];
     switch (node.code) {
     case Code::constant:
@@ -350,17 +370,29 @@ bool emit_tree(Compiler& c, intptr_t index) {
         return emit(c, node.code, 0, node.name, node.constant, 1);
     case Code::apply: {
         for (intptr_t k = node.first; k != -1; k = c.nodes[k].next)
-            if (!emit_tree(c, k)) return false;
+            if (!emit_tree(c, k, false)) return false;
         // The arguments make way for one value.
         return emit(c, Code::apply, node.detail, node.name, 0.0, 1 - static_cast<intptr_t>(node.detail));
     }
-    case Code::binary:
-        return emit_tree(c, node.first) && emit_tree(c, c.nodes[node.first].next) &&
+    case Code::binary: {
+        const Node& right = c.nodes[c.nodes[node.first].next];  // a binary node has both operands
+        if (!emit_tree(c, node.first, covered && passes_on_non_finite(node, true))) return false;
+        // A constant or a name as right operand is read by the operator itself.
+        if (right.code == Code::constant) return emit(c, Code::binary_constant, node.detail, 0, right.constant, 0);
+        if (right.code == Code::value) return emit(c, Code::binary_value, node.detail, right.name, 0.0, 0);
+        return emit_tree(c, c.nodes[node.first].next, covered && passes_on_non_finite(node, false)) &&
                emit(c, Code::binary, node.detail, 0, 0.0, -1);
+    }
     case Code::negate:
+        return emit_tree(c, node.first, covered) && emit(c, node.code, 0, 0, 0.0, 0);
     case Code::logical_not:
+        return emit_tree(c, node.first, false) && emit(c, node.code, 0, 0, 0.0, 0);
     case Code::check_finite:
-        return emit_tree(c, node.first) && emit(c, node.code, 0, 0, 0.0, 0);
+        if (!emit_tree(c, node.first, true)) return false;
+        return covered || emit(c, node.code, 0, 0, 0.0, 0);
+    case Code::binary_constant:
+    case Code::binary_value:
+        break;  // made only here, never a node
     }
     return false;
 }
@@ -394,7 +426,7 @@ bool compile_whole(Compiler& c) {
     c.paren_depth = 0;
     intptr_t root = compile_level(c);
     if (root == refused || c.paren_depth != 0 || *c.p != 0) return false;
-    return emit_tree(c, root);
+    return emit_tree(c, root, false);
 }
 
 void start(Compiler& c, const char* text) {
@@ -490,6 +522,17 @@ bool run(Quill_context* context, CompiledExpression& compiled, double* stack) {
             if (apply_operator(static_cast<OperatorKind>(in->detail), top[-2], top[-1], top[-2]) != 0) return false;
             --top;
             break;
+        case Code::binary_constant:
+            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], in->constant, top[-1]) != 0)
+                return false;
+            break;
+        case Code::binary_value: {
+            const Quill_entry* entry = look_up(context, compiled.names[in->name]);
+            if (entry == nullptr || (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2 | ATTR_FUNCTION)) != 0) return false;
+            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], entry->payload.value, top[-1]) != 0)
+                return false;
+            break;
+        }
         case Code::check_finite:
             if (!std::isfinite(top[-1])) return false;
             break;
@@ -531,7 +574,7 @@ CompileResult compile_assignment(const char* text, CompiledExpression** out) {
         index_count = c.nodes[list].detail;
         if (index_count < 1 || index_count > 2) return CompileResult::not_covered;
         for (intptr_t k = c.nodes[list].first; k != -1; k = c.nodes[k].next)
-            if (!emit_tree(c, k)) return CompileResult::not_covered;
+            if (!emit_tree(c, k, false)) return CompileResult::not_covered;
         p = skip_white(c.p);
     }
     if (*p != '=') return CompileResult::not_covered;
