@@ -91,6 +91,11 @@ struct Quill_stmt {
             intptr_t* targets;
             intptr_t count;
         } on;
+        struct {
+            // A read of one scalar (the usual case): its name, found again
+            // through the hint. An empty name for any other read list.
+            HintedName variable;
+        } read;
     } u;
 };
 
@@ -145,6 +150,7 @@ struct Quill_run {
     Quill_label_table labels;
 
     char** data_items;
+    CompiledExpression** data_compiled;  // one per item, null when it has no compiled form
     intptr_t data_count;
     intptr_t data_capacity;
     intptr_t data_pointer;
@@ -271,7 +277,9 @@ intptr_t execute_gosub(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_on(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_return(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_end(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
-intptr_t execute_read(Quill_run& run, const Quill_stmt& stmt);
+intptr_t execute_read(Quill_run& run, Quill_stmt& stmt);
+// Notes a read of one scalar name for the quick path of execute_read.
+void prepare_read_target(Quill_stmt& stmt);
 intptr_t execute_skip(Quill_run& run, const Quill_stmt& stmt);
 intptr_t execute_dim(Quill_run& run, const Quill_stmt& stmt);
 

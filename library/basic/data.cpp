@@ -60,20 +60,30 @@ double* locate(Quill_context* context, const ReadTarget& target) {
     return &entry->payload.array.data[target.element];
 }
 
-// Reads one variable of a read list at *p (already past white space) into
-// target and moves *p past it and the white space after it.
-intptr_t read_variable(Quill_run& run, const char** p, ReadTarget* target) {
-    Quill_context* context = run.context;
-    const char* s = *p;
+// The name of a read target at p (already past white space): up to a
+// separator, white space left out; *after on the byte after it and its
+// white space.
+intptr_t scan_name(const char* p, char (&name)[QUILL_NAME_MAX + 1], const char** after) {
+    const char* s = p;
     if (!has_class(*s, CC_LETTER)) return code::bad_variable_name;
     size_t length = 0;
     for (; !has_class(*s, CC_SEPARATOR); ++s) {
         if (has_class(*s, CC_WHITE)) continue;
         if (length == QUILL_NAME_MAX) return code::bad_variable_name;
-        target->name[length++] = *s;
+        name[length++] = *s;
     }
-    target->name[length] = 0;
-    s = skip_white(s);
+    name[length] = 0;
+    *after = skip_white(s);
+    return 0;
+}
+
+// Reads one variable of a read list at *p (already past white space) into
+// target and moves *p past it and the white space after it.
+intptr_t read_variable(Quill_run& run, const char** p, ReadTarget* target) {
+    Quill_context* context = run.context;
+    const char* s = nullptr;
+    intptr_t result = scan_name(*p, target->name, &s);
+    if (result != 0) return result;
 
     Quill_entry* entry = find_name(context, target->name);
     if (entry == nullptr) {
@@ -87,7 +97,7 @@ intptr_t read_variable(Quill_run& run, const char** p, ReadTarget* target) {
         if (*s != '(') return code::open_paren_expected;
         context->cursor = s + 1;
         context->paren_depth = 1;
-        intptr_t result = evaluate(context);
+        result = evaluate(context);
         if (result != 0) return result;
         int64_t i = truncate_to_int64(context->result);
         int64_t j = 0;
@@ -200,17 +210,51 @@ intptr_t prepare_dim(Quill_run& run, const char* p) {
     return 0;
 }
 
-intptr_t execute_read(Quill_run& run, const Quill_stmt& stmt) {
+void prepare_read_target(Quill_stmt& stmt) {
+    char name[QUILL_NAME_MAX + 1];
+    const char* after = nullptr;
+    name[0] = 0;
+    if (scan_name(skip_white(stmt.text), name, &after) != 0 || *after != 0) name[0] = 0;
+    prepare_hinted_name(stmt.u.read.variable, name);
+}
+
+namespace {
+
+// The item under the data pointer, evaluated; the pointer moves on.
+intptr_t read_item(Quill_run& run, double* value) {
+    if (run.data_pointer >= run.data_count) return code::out_of_data;
+    const intptr_t item = run.data_pointer++;
+    if (checked_evaluation(run, run.data_items[item], run.data_compiled[item], value) != 0) return code::read_failed;
+    return 0;
+}
+
+}  // namespace
+
+intptr_t execute_read(Quill_run& run, Quill_stmt& stmt) {
+    HintedName& single = stmt.u.read.variable;
+    if (single.name[0] != 0) {
+        // One scalar that exists: what the general path below does for it,
+        // without reading the name again.
+        Quill_entry* entry = find_hinted(run.context, single);
+        if (entry != nullptr && (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) == 0 && (entry->attr & ATTR_SCALAR)) {
+            double value;
+            intptr_t result = read_item(run, &value);
+            if (result != 0) return result;
+            entry = find_hinted(run.context, single);  // a host function may have changed the table
+            if (entry == nullptr || (entry->attr & ATTR_SCALAR) == 0) return code::variable_failure;
+            entry->payload.value = value;
+            return 0;
+        }
+    }
     const char* p = skip_white(stmt.text);
     if (is_statement_end(*p)) return 0;
     for (;;) {
         ReadTarget target;
         intptr_t result = read_variable(run, &p, &target);
         if (result != 0) return result;
-        if (run.data_pointer >= run.data_count) return code::out_of_data;
-        const char* item = run.data_items[run.data_pointer++];
         double value;
-        if (checked_evaluation(run, item, nullptr, &value) != 0) return code::read_failed;
+        result = read_item(run, &value);
+        if (result != 0) return result;
         double* place = locate(run.context, target);
         if (place == nullptr) return code::variable_failure;
         *place = value;

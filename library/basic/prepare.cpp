@@ -434,9 +434,14 @@ void release_run(Quill_run& run) {
     run.stmts = nullptr;
     run.stmt_count = 0;
     run.stmt_capacity = 0;
-    for (intptr_t i = 0; i < run.data_count; ++i) release(run.data_items[i]);
+    for (intptr_t i = 0; i < run.data_count; ++i) {
+        release(run.data_items[i]);
+        if (run.data_compiled != nullptr) release_compiled(run.data_compiled[i]);
+    }
     release(run.data_items);
     run.data_items = nullptr;
+    release(run.data_compiled);
+    run.data_compiled = nullptr;
     run.data_count = 0;
     run.data_capacity = 0;
     release_labels(run);
