@@ -40,9 +40,28 @@ enum class Code : uint8_t {
     apply,         // replaces its arguments by a built-in's result or an element
     negate,        // a sign
     logical_not,
-    binary,           // an operator of the kind in detail, on the two values on top
-    binary_constant,  // the same with the instruction's constant as right operand
-    binary_value,     // the same with a name's value as right operand
+    // Operators come in threes: the right operand on the stack, in the
+    // instruction's constant, or a name's value. The commonest have
+    // instructions of their own, so that one dispatch selects the arithmetic;
+    // binary covers every kind (in detail) through apply_operator.
+    binary,
+    binary_constant,
+    binary_value,
+    add,
+    add_constant,
+    add_value,
+    subtract,
+    subtract_constant,
+    subtract_value,
+    multiply,
+    multiply_constant,
+    multiply_value,
+    divide,
+    divide_constant,
+    divide_value,
+    remainder,
+    remainder_constant,
+    remainder_value,
     check_finite,  // the end of a level: a value that is not finite fails it
 };
 
@@ -343,6 +362,18 @@ bool emit(Compiler& c, Code code, uint8_t detail, uint16_t name, double constant
     return c.stack_depth <= max_stack;
 }
 
+// The first of the three instructions of an operator kind.
+Code operator_code(OperatorKind kind) {
+    switch (kind) {
+    case OP_ADD: return Code::add;
+    case OP_SUB: return Code::subtract;
+    case OP_MUL: return Code::multiply;
+    case OP_DIV: return Code::divide;
+    case OP_MOD: return Code::remainder;
+    default: return Code::binary;
+    }
+}
+
 // Whether a non-finite operand always gives a non-finite result (or a
 // failure): then the test at the end of an enclosing level catches it, and a
 // test at the end of the inner level is not needed. Sums, differences,
@@ -377,11 +408,13 @@ bool emit_tree(Compiler& c, intptr_t index, bool covered) {
     case Code::binary: {
         const Node& right = c.nodes[c.nodes[node.first].next];  // a binary node has both operands
         if (!emit_tree(c, node.first, covered && passes_on_non_finite(node, true))) return false;
+        const int base = static_cast<int>(operator_code(static_cast<OperatorKind>(node.detail)));
         // A constant or a name as right operand is read by the operator itself.
-        if (right.code == Code::constant) return emit(c, Code::binary_constant, node.detail, 0, right.constant, 0);
-        if (right.code == Code::value) return emit(c, Code::binary_value, node.detail, right.name, 0.0, 0);
+        if (right.code == Code::constant)
+            return emit(c, static_cast<Code>(base + 1), node.detail, 0, right.constant, 0);
+        if (right.code == Code::value) return emit(c, static_cast<Code>(base + 2), node.detail, right.name, 0.0, 0);
         return emit_tree(c, c.nodes[node.first].next, covered && passes_on_non_finite(node, false)) &&
-               emit(c, Code::binary, node.detail, 0, 0.0, -1);
+               emit(c, static_cast<Code>(base), node.detail, 0, 0.0, -1);
     }
     case Code::negate:
         return emit_tree(c, node.first, covered) && emit(c, node.code, 0, 0, 0.0, 0);
@@ -390,9 +423,8 @@ bool emit_tree(Compiler& c, intptr_t index, bool covered) {
     case Code::check_finite:
         if (!emit_tree(c, node.first, true)) return false;
         return covered || emit(c, node.code, 0, 0, 0.0, 0);
-    case Code::binary_constant:
-    case Code::binary_value:
-        break;  // made only here, never a node
+    default:
+        break;  // the other operator codes are made only here, never nodes
     }
     return false;
 }
@@ -493,6 +525,35 @@ bool apply_name(Quill_context* context, NameReference& reference, intptr_t count
     return true;
 }
 
+// The value of a name read as an operand: a variable or a constant. Null
+// when the name is missing or of another kind.
+const double* scalar_value(Quill_context* context, NameReference& reference) {
+    const Quill_entry* entry = look_up(context, reference);
+    if (entry == nullptr || (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2 | ATTR_FUNCTION)) != 0) return nullptr;
+    return &entry->payload.value;
+}
+
+// apply_operator for one kind known when compiling: a + b into a. False
+// where apply_operator gives a result code.
+template <OperatorKind kind>
+bool operate(double& a, double b) {
+    if constexpr (kind == OP_ADD) {
+        a = a + b;
+    } else if constexpr (kind == OP_SUB) {
+        a = a - b;
+    } else if constexpr (kind == OP_MUL) {
+        a = a * b;
+    } else if constexpr (kind == OP_DIV) {
+        if (b == 0.0) return false;
+        a = a / b;
+    } else {
+        static_assert(kind == OP_MOD);
+        if (b == 0.0) return false;
+        a = remainder_of(a, b);
+    }
+    return true;
+}
+
 // Runs the instructions; the values they leave are stack[0] .. on success.
 bool run(Quill_context* context, CompiledExpression& compiled, double* stack) {
     if (compiled.deepest > context->paren_limit) return false;
@@ -504,9 +565,9 @@ bool run(Quill_context* context, CompiledExpression& compiled, double* stack) {
             *top++ = in->constant;
             break;
         case Code::value: {
-            const Quill_entry* entry = look_up(context, compiled.names[in->name]);
-            if (entry == nullptr || (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2 | ATTR_FUNCTION)) != 0) return false;
-            *top++ = entry->payload.value;
+            const double* value = scalar_value(context, compiled.names[in->name]);
+            if (value == nullptr) return false;
+            *top++ = *value;
             break;
         }
         case Code::apply:
@@ -527,12 +588,32 @@ bool run(Quill_context* context, CompiledExpression& compiled, double* stack) {
                 return false;
             break;
         case Code::binary_value: {
-            const Quill_entry* entry = look_up(context, compiled.names[in->name]);
-            if (entry == nullptr || (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2 | ATTR_FUNCTION)) != 0) return false;
-            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], entry->payload.value, top[-1]) != 0)
+            const double* right = scalar_value(context, compiled.names[in->name]);
+            if (right == nullptr ||
+                apply_operator(static_cast<OperatorKind>(in->detail), top[-1], *right, top[-1]) != 0)
                 return false;
             break;
         }
+// The three instructions of an operator with an arithmetic of its own.
+#define QUILL_OPERATOR_CASES(CODE, KIND)                                         \
+        case Code::CODE:                                                         \
+            if (!operate<KIND>(top[-2], top[-1])) return false;                  \
+            --top;                                                               \
+            break;                                                               \
+        case Code::CODE##_constant:                                              \
+            if (!operate<KIND>(top[-1], in->constant)) return false;             \
+            break;                                                               \
+        case Code::CODE##_value: {                                               \
+            const double* right = scalar_value(context, compiled.names[in->name]); \
+            if (right == nullptr || !operate<KIND>(top[-1], *right)) return false; \
+            break;                                                               \
+        }
+        QUILL_OPERATOR_CASES(add, OP_ADD)
+        QUILL_OPERATOR_CASES(subtract, OP_SUB)
+        QUILL_OPERATOR_CASES(multiply, OP_MUL)
+        QUILL_OPERATOR_CASES(divide, OP_DIV)
+        QUILL_OPERATOR_CASES(remainder, OP_MOD)
+#undef QUILL_OPERATOR_CASES
         case Code::check_finite:
             if (!std::isfinite(top[-1])) return false;
             break;

@@ -122,6 +122,14 @@ void prepare_hinted_name(HintedName& hinted, const char* name) {
         ++copied;
     }
     hinted.name[copied] = 0;
+    unsigned char head[sizeof hinted.head] = {};
+    unsigned char mask[sizeof hinted.head] = {};
+    if (copied < sizeof head) {
+        std::memcpy(head, hinted.name, copied + 1);
+        std::memset(mask, 0xFF, copied + 1);
+    }
+    std::memcpy(&hinted.head, head, sizeof head);
+    std::memcpy(&hinted.head_mask, mask, sizeof mask);
     hinted.bucket = bucket_index(hinted.name[0]);
     hinted.hint = -1;
     size_t length = 0;

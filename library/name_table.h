@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "char_classes.h"
 #include "quill.h"
@@ -36,8 +37,13 @@ Quill_entry* find_name(Quill_context* context, const char* name);
 struct HintedName {
     char name[QUILL_NAME_MAX + 1];
     unsigned char key[QUILL_NAME_MAX + 1];  // folded, from the second byte on
-    int bucket;                             // -1 when the name cannot be in the table
-    intptr_t hint;                          // -1 before the first search
+    // A name of up to seven bytes, with its NUL, as eight bytes and a mask of
+    // the bytes that count: a stored name written the same way matches it in
+    // one comparison (zero mask for longer names).
+    uint64_t head;
+    uint64_t head_mask;
+    int bucket;      // -1 when the name cannot be in the table
+    intptr_t hint;   // -1 before the first search
 };
 
 void prepare_hinted_name(HintedName& hinted, const char* name);
@@ -51,6 +57,9 @@ inline Quill_entry* find_hinted(Quill_context* context, HintedName& hinted) {
     const intptr_t last = hinted.hint;
     if (last >= 0 && last < bucket.count) {
         Quill_entry* entry = &bucket.entries[last];
+        uint64_t stored_head;
+        std::memcpy(&stored_head, entry->name, sizeof stored_head);
+        if (hinted.head_mask != 0 && ((stored_head ^ hinted.head) & hinted.head_mask) == 0) return entry;
         const char* stored = entry->name + 1;
         for (const unsigned char* k = hinted.key; fold_case(*stored) == *k; ++k, ++stored)
             if (*k == 0) return entry;
