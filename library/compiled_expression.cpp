@@ -555,7 +555,9 @@ bool operate(double& a, double b) {
 }
 
 // Runs the instructions; the values they leave are stack[0] .. on success.
-bool run(Quill_context* context, CompiledExpression& compiled, double* stack) {
+// Inlined into its two callers: most programs are a handful of instructions,
+// and a call would cost a good part of them.
+[[gnu::always_inline]] inline bool run(Quill_context* context, CompiledExpression& compiled, double* stack) {
     if (compiled.deepest > context->paren_limit) return false;
     double* top = stack;
     const Instruction* end = compiled.instructions + compiled.instruction_count;

@@ -24,6 +24,13 @@ intptr_t prepare_label_reference(Quill_run& run, StmtKind kind, const char* p) {
 
 // Resolves the comma-separated label list of an on statement. The list has
 // no white space; an item may start with "$".
+// Where a jump to the label record at index lands: execution passes over
+// label records without a poll, so a jump may as well go past them at once.
+intptr_t past_labels(const Quill_run& run, intptr_t index) {
+    while (index < run.stmt_count && run.stmts[index].kind == STMT_LABEL) ++index;
+    return index;
+}
+
 intptr_t resolve_on(Quill_run& run, Quill_stmt& stmt) {
     char* list = stmt.second;
     intptr_t count = 1;
@@ -40,7 +47,7 @@ intptr_t resolve_on(Quill_run& run, Quill_stmt& stmt) {
         intptr_t label = find_label(run, *item == '$' ? item + 1 : item);
         *end = separator;
         if (label == UNSET) return code::undefined_label;
-        stmt.u.on.targets[k] = label;
+        stmt.u.on.targets[k] = past_labels(run, label);
         stmt.u.on.count = k + 1;
         item = end + 1;
     }
@@ -108,7 +115,10 @@ intptr_t resolve_references(Quill_run& run) {
         case STMT_GOTO:
         case STMT_GOSUB:
             stmt.target = find_label(run, stmt.text);
-            if (stmt.target == UNSET) result = code::undefined_label;
+            if (stmt.target == UNSET)
+                result = code::undefined_label;
+            else
+                stmt.target = past_labels(run, stmt.target);
             break;
         case STMT_ON_GOTO:
         case STMT_ON_GOSUB:
