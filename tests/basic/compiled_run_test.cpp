@@ -1,0 +1,153 @@
+// Programs whose expressions run in compiled form while the host changes
+// what they depend on: names removed and made again (so remembered places in
+// the table go stale), paren_limit lowered, host functions and rnd that must
+// run exactly once per evaluation, and reads of one scalar whose variable
+// disappears during the read.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "basic_host.h"
+#include "random.h"
+
+using basic_test::BasicHost;
+using basic_test::Outcome;
+
+namespace {
+
+// "@churn": removes every variable named in its argument list and makes
+// it again as a scalar holding 100 + its position in the list, after a name
+// that sorts before it in its bucket, so that its entry moves.
+intptr_t QUILL_CALL churn(Quill_context* context, char* args, uintptr_t, void*) {
+    std::string list(args);
+    size_t start = 0;
+    int position = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (!name.empty()) {
+            Quill_delete_param(context, name.c_str());
+            Quill_varinfo before{};
+            std::snprintf(before.name, sizeof before.name, "%ca%d", name[0], position);
+            Quill_new_param(context, &before);
+            std::string assignment = name + " = " + std::to_string(100 + position);
+            if (Quill_substitution(context, assignment.c_str(), 0, nullptr, nullptr, nullptr) != 0) return -1;
+        }
+        ++position;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return 0;
+}
+
+// "@limit n": sets paren_limit.
+intptr_t QUILL_CALL set_limit(Quill_context* context, char* args, uintptr_t, void*) {
+    context->paren_limit = std::atoi(args);
+    return 0;
+}
+
+struct Counter {
+    int calls = 0;
+};
+
+double QUILL_CALL counted(double* args, intptr_t, intptr_t*, intptr_t user_data) {
+    ++reinterpret_cast<Counter*>(user_data)->calls;
+    return args[0] * 2;
+}
+
+// A host function that removes the variable v while a data item is read.
+double QUILL_CALL remove_v(double*, intptr_t, intptr_t*, intptr_t user_data) {
+    Quill_delete_param(reinterpret_cast<Quill_context*>(user_data), "v");
+    return 7;
+}
+
+TEST(CompiledRun, NamesMovedByTheHostAreFoundAgain) {
+    BasicHost host;
+    host.add_statement("churn", churn, nullptr);
+    // Each pass reads x, y and the array element before and after the host
+    // has moved every entry; the remembered places must not give stale values.
+    Outcome outcome = host.run(
+        "xm = 1 : ym = 2 : dim a(3)\n"
+        "a(1) = 5\n"
+        "for k = 1 to 2\n"
+        "  s = xm * 10 + ym\n"
+        "  @print s, a(1) + xm, xm\n"
+        "  @churn xm, ym\n"
+        "  @print xm * 10 + ym, xm\n"
+        "  a(1) = xm + ym\n"
+        "next\n"
+        "@print k, a(1)\n");
+    EXPECT_EQ(outcome, (Outcome{0, -1, 0, "12,6,1 1101,100 1101,301,100 1101,100 3,201"}));
+}
+
+TEST(CompiledRun, ParenLimitIsReadAtEveryEvaluation) {
+    BasicHost host;
+    host.add_statement("limit", set_limit, nullptr);
+    Outcome outcome = host.run(
+        "for k = 1 to 2\n"
+        "  z = ((k)) + 1\n"
+        "  @print z\n"
+        "  @limit 1\n"
+        "next\n");
+    // The second pass meets "((" with a limit of 1: the assignment fails as
+    // the text evaluator says (-5 inside the assignment's -207).
+    EXPECT_EQ(outcome.output, "2");
+    EXPECT_EQ(outcome.code, -207);
+    EXPECT_EQ(outcome.line, 2);
+    EXPECT_EQ(outcome.inner, -5);
+}
+
+TEST(CompiledRun, SideEffectsHappenOncePerEvaluation) {
+    BasicHost host;
+    Counter counter;
+    ASSERT_EQ(Quill_setfunc(host.context(), "twice", 1, counted, reinterpret_cast<intptr_t>(&counter)), 1);
+    Outcome outcome = host.run(
+        "t = 0\n"
+        "for k = 1 to 5\n"
+        "  t = t + twice(k) % 7\n"
+        "  if twice(1) = 2 then u = 1\n"
+        "next\n"
+        "@print t\n");
+    EXPECT_EQ(outcome, (Outcome{0, -1, 0, "16"}));
+    EXPECT_EQ(counter.calls, 10);
+
+    // rnd moves the sequence on once per call: a seeded run prints what the
+    // same seed gives when the numbers are drawn one by one.
+    quill::seed_random(42);
+    std::string expected;
+    for (int k = 0; k < 3; ++k) {
+        if (!expected.empty()) expected += ",";
+        char number[64];
+        std::snprintf(number, sizeof number, "%.15g", host.value("rnd(1000) + 1"));
+        expected += number;
+    }
+    host.program().apply_random_seed = 1;
+    host.program().random_seed = 42;
+    outcome = host.run("a = rnd(1000) + 1 : b = rnd(1000) + 1 : c = rnd(1000) + 1\n@print a, b, c\n");
+    EXPECT_EQ(outcome, (Outcome{0, -1, 0, expected}));
+}
+
+TEST(CompiledRun, ReadOfOneScalarFollowsTheTable) {
+    BasicHost host;
+    ASSERT_EQ(Quill_setfunc(host.context(), "gone", 0, remove_v, reinterpret_cast<intptr_t>(host.context())), 1);
+    // The item's host function removes v before the value is stored.
+    Outcome outcome = host.run("v = 1\nread v\ndata gone()\n");
+    EXPECT_EQ(outcome, (Outcome{-6, 2, 0, ""}));
+    EXPECT_TRUE(std::isnan(host.value("v")));
+
+    // Plain reads of one scalar, with restore, and a name that is an array.
+    outcome = host.run(
+        "dim w(2)\n"
+        "for k = 1 to 3 : read v : next\n"
+        "restore : read q\n"
+        "@print v, q\n"
+        "read w\n"
+        "data 4, 5, 6\n");
+    EXPECT_EQ(outcome, (Outcome{-22, 5, 0, "6,4"}));
+}
+
+}  // namespace
