@@ -619,6 +619,8 @@ bool operate(double& a, double b) {
         case Code::check_finite:
             if (!std::isfinite(top[-1])) return false;
             break;
+        default:
+            __builtin_unreachable();  // the compiler makes no other code; no range test per dispatch
         }
     }
     return true;
