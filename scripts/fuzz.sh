@@ -16,7 +16,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(expression assignment scanning basic)
+  targets=(expression assignment scanning basic compiled)
 fi
 
 cmake --preset fuzz >/dev/null

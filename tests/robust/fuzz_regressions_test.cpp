@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions,
                          ::testing::Values(TargetCase{"expression", quill_fuzz::expression},
                                            TargetCase{"assignment", quill_fuzz::assignment},
                                            TargetCase{"scanning", quill_fuzz::scanning},
-                                           TargetCase{"basic", quill_fuzz::basic}),
+                                           TargetCase{"basic", quill_fuzz::basic},
+                                           TargetCase{"compiled", quill_fuzz::compiled}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -101,6 +101,18 @@ struct TableRecord {
 
     bool operator==(const TableRecord& other) const { return entries == other.entries; }
 
+    // The entries as they compare between two contexts built alike: arrays
+    // by their elements rather than where their storage lies, functions
+    // without their user_data.
+    std::vector<EntryRecord> comparable() const {
+        std::vector<EntryRecord> copies = entries;
+        for (EntryRecord& entry : copies) {
+            if (entry.attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) entry.words[2] = 0;
+            if (entry.attr & ATTR_FUNCTION) entry.words[3] = 0;
+        }
+        return copies;
+    }
+
     const EntryRecord* find(const std::string& name) const {
         // The entries are in bucket and key order, as the table keeps them.
         const int bucket = quill::bucket_index(name.c_str()[0]);
