@@ -194,15 +194,8 @@ intptr_t compile_list(Compiler& c, const char* open) {
 
 intptr_t compile_name(Compiler& c) {
     char name[QUILL_NAME_MAX + 1];
-    intptr_t length = 0;
-    name[length++] = *c.p;
-    const char* p = skip_white(c.p + 1);
-    while (!has_class(*p, CC_SEPARATOR)) {
-        if (length == QUILL_NAME_MAX) return refused;
-        name[length++] = *p;
-        p = skip_white(p + 1);
-    }
-    name[length] = 0;
+    const char* p = nullptr;
+    if (read_operand_name(c.p, name, &p) == 0) return refused;
     intptr_t reference = add_name(c, name);
     if (reference == refused) return refused;
     intptr_t node;
@@ -234,72 +227,37 @@ struct LevelNodes {
     intptr_t operands[level_capacity];
 };
 
-// push_operand on nodes: a pending logical not, then a sign with no left operand.
-bool push_node(Compiler& c, LevelNodes& nodes, intptr_t node) {
-    Level& level = nodes.level;
-    if (node == refused || level.operand_count == level_capacity) return false;
-    if (level.op_count > 0 && level.ops[level.op_count - 1] == OP_NOT) {
-        --level.op_count;
-        --level.not_pending;
-        Node& n = c.nodes[node];
-        if (n.code == Code::constant)
-            n.constant = n.constant == 0.0 ? 1.0 : 0.0;
-        else
-            node = add_node(c, Code::logical_not, 0, node);
-        if (node == refused) return false;
+// A logical not or a sign applied to a node; a constant takes it at once.
+intptr_t apply_to_node(Compiler& c, intptr_t node, OperatorKind kind) {
+    if (node == refused) return refused;
+    Node& n = c.nodes[node];
+    if (n.code == Code::constant) {
+        n.constant = kind == OP_NOT ? (n.constant == 0.0 ? 1.0 : 0.0) : -n.constant;
+        return node;
     }
-    if (level.op_count > 0 && level.op_count - 1 == level.operand_count) {
-        OperatorKind last = level.ops[level.op_count - 1];
-        if (last == OP_ADD || last == OP_SUB) {
-            --level.op_count;
-            --level.sign_count;
-            if (last == OP_SUB) {
-                Node& n = c.nodes[node];
-                if (n.code == Code::constant)
-                    n.constant = -n.constant;
-                else
-                    node = add_node(c, Code::negate, 0, node);
-                if (node == refused) return false;
-            }
-        }
-    }
-    if (level.op_count != level.operand_count) return false;
-    nodes.operands[level.operand_count++] = node;
-    return true;
+    return add_node(c, kind == OP_NOT ? Code::logical_not : Code::negate, 0, node);
 }
 
-intptr_t combine(Compiler& c, OperatorKind kind, intptr_t left, intptr_t right) {
-    if (operator_group(kind) == 0) return refused;  // a logical not left over
-    intptr_t node = add_node(c, Code::binary, kind, left);
-    if (node != refused) c.nodes[left].next = static_cast<int16_t>(right);
-    return node;
+// push_operand on nodes, by the same rules.
+bool push_node(Compiler& c, LevelNodes& nodes, intptr_t node) {
+    if (node == refused) return false;
+    auto apply = [&c](intptr_t operand, OperatorKind kind) { return apply_to_node(c, operand, kind); };
+    if (join_operand(nodes.level, nodes.operands, node, apply) != 0) return false;
+    return nodes.operands[nodes.level.operand_count - 1] != refused;
 }
 
 // reduce on nodes: the same passes in the same order build the tree whose
 // evaluation performs the evaluator's operations on the same operands.
 intptr_t reduce_nodes(Compiler& c, LevelNodes& nodes) {
-    Level& level = nodes.level;
-    if (level.op_count == 0) return nodes.operands[0];
-    if (level.op_count == 1) return combine(c, level.ops[0], nodes.operands[0], nodes.operands[1]);
-    if (level.not_pending != 0) return refused;
-    uintptr_t mask = level.pass_mask;
-    if (level.sign_count == 0) mask &= ~static_cast<uintptr_t>(GROUP_ADDITIVE);
-    for (uintptr_t group = GROUP_POWER; group <= GROUP_OR; group <<= 1) {
-        if ((mask & group) == 0) continue;
-        intptr_t left = 0;
-        for (intptr_t k = 0; k < level.op_count; ++k) {
-            OperatorKind kind = level.ops[k];
-            if (kind == OP_NONE) continue;
-            if (operator_group(kind) != group) {
-                left = k + 1;
-                continue;
-            }
-            nodes.operands[left] = combine(c, kind, nodes.operands[left], nodes.operands[k + 1]);
-            if (nodes.operands[left] == refused) return refused;
-            level.ops[k] = OP_NONE;
-        }
-    }
-    return nodes.operands[0];
+    auto combine = [&c, &nodes](OperatorKind kind, intptr_t left, intptr_t right) -> intptr_t {
+        if (operator_group(kind) == 0) return refused;  // a logical not left over
+        intptr_t node = add_node(c, Code::binary, kind, nodes.operands[left]);
+        if (node == refused) return refused;
+        c.nodes[nodes.operands[left]].next = static_cast<int16_t>(nodes.operands[right]);
+        nodes.operands[left] = node;
+        return 0;
+    };
+    return reduce_level(nodes.level, combine) == 0 ? nodes.operands[0] : refused;
 }
 
 // One level, up to a comma, the ")" that ends it or the end of the text,

@@ -16,22 +16,6 @@
 namespace quill {
 namespace {
 
-constexpr uint16_t group_of_kind[] = {
-    0,                                                                       // OP_NONE
-    0,                                                                       // OP_NOT
-    GROUP_MULTIPLICATIVE, GROUP_MULTIPLICATIVE, GROUP_MULTIPLICATIVE,        // % * /
-    GROUP_ADDITIVE,                                                          // +
-    GROUP_POWER,                                                             // ^
-    GROUP_ADDITIVE,                                                          // -
-    GROUP_SHIFT, GROUP_SHIFT,                                                // << >>
-    GROUP_RELATION, GROUP_RELATION, GROUP_RELATION, GROUP_RELATION,          // < > <= >=
-    GROUP_EQUALITY, GROUP_EQUALITY,                                          // = <>
-    GROUP_AND, GROUP_XOR, GROUP_OR,                                          // & ~ |
-};
-static_assert(sizeof group_of_kind / sizeof group_of_kind[0] == OP_OR + 1);
-
-constexpr uint16_t last_group = GROUP_OR;
-
 // The kind that each operator character stands for when it is read alone.
 constexpr std::array<OperatorKind, 256> make_single_kinds() {
     std::array<OperatorKind, 256> kinds{};
@@ -74,8 +58,6 @@ intptr_t append_operator(Level& level, OperatorKind kind) {
 
 }  // namespace
 
-uint16_t operator_group(OperatorKind kind) { return group_of_kind[kind]; }
-
 intptr_t power(double a, double b, double& result) {
     if (a == 0.0 && b <= 0.0) return code::bad_power;
     if (a < 0.0) {
@@ -90,24 +72,10 @@ intptr_t power(double a, double b, double& result) {
 
 
 intptr_t push_operand(Level& level, double value) {
-    if (level.operand_count == level_capacity) return code::too_many_terms;
-    if (level.op_count > 0 && level.ops[level.op_count - 1] == OP_NOT) {
-        --level.op_count;
-        --level.not_pending;
-        value = value == 0.0 ? 1.0 : 0.0;
-    }
-    // An operator in the slot of this operand has no left operand: a sign.
-    if (level.op_count > 0 && level.op_count - 1 == level.operand_count) {
-        OperatorKind last = level.ops[level.op_count - 1];
-        if (last == OP_ADD || last == OP_SUB) {
-            --level.op_count;
-            --level.sign_count;
-            if (last == OP_SUB) value = -value;
-        }
-    }
-    if (level.op_count != level.operand_count) return code::operand_operator_mismatch;
-    level.operands[level.operand_count++] = value;
-    return 0;
+    return join_operand(level, level.operands, value, [](double operand, OperatorKind kind) {
+        if (kind == OP_NOT) return operand == 0.0 ? 1.0 : 0.0;
+        return -operand;
+    });
 }
 
 intptr_t read_additive_operator(Quill_context* context, Level& level) {
@@ -148,34 +116,6 @@ intptr_t read_compound_operator(Quill_context* context, Level& level) {
     context->cursor = next;
     append_operator(level, kind);
     if (kind == OP_NOT) ++level.not_pending;
-    return 0;
-}
-
-intptr_t reduce(Level& level) {
-    if (level.op_count == 0) return 0;
-    if (level.op_count == 1)
-        return apply_operator(level.ops[0], level.operands[0], level.operands[1], level.operands[0]);
-    if (level.not_pending != 0) return code::operand_operator_mismatch;
-
-    uintptr_t mask = level.pass_mask;
-    if (level.sign_count == 0) mask &= ~static_cast<uintptr_t>(GROUP_ADDITIVE);  // every + - was a sign
-    for (uintptr_t group = GROUP_POWER; group <= last_group; group <<= 1) {
-        if ((mask & group) == 0) continue;
-        // A run of operators of this group accumulates into the operand left
-        // of the run; an operator of a later group moves that place on.
-        intptr_t left = 0;
-        for (intptr_t k = 0; k < level.op_count; ++k) {
-            OperatorKind kind = level.ops[k];
-            if (kind == OP_NONE) continue;
-            if (group_of_kind[kind] != group) {
-                left = k + 1;
-                continue;
-            }
-            intptr_t code = apply_operator(kind, level.operands[left], level.operands[k + 1], level.operands[left]);
-            if (code != 0) return code;
-            level.ops[k] = OP_NONE;
-        }
-    }
     return 0;
 }
 

@@ -67,11 +67,51 @@ struct Level {
     double operands[level_capacity];
 };
 
-// Group bit of a kind; 0 for OP_NONE and OP_NOT.
-uint16_t operator_group(OperatorKind kind);
+// Group bit of each kind; 0 for OP_NONE and OP_NOT.
+inline constexpr uint16_t group_of_kind[] = {
+    0,                                                                       // OP_NONE
+    0,                                                                       // OP_NOT
+    GROUP_MULTIPLICATIVE, GROUP_MULTIPLICATIVE, GROUP_MULTIPLICATIVE,        // % * /
+    GROUP_ADDITIVE,                                                          // +
+    GROUP_POWER,                                                             // ^
+    GROUP_ADDITIVE,                                                          // -
+    GROUP_SHIFT, GROUP_SHIFT,                                                // << >>
+    GROUP_RELATION, GROUP_RELATION, GROUP_RELATION, GROUP_RELATION,          // < > <= >=
+    GROUP_EQUALITY, GROUP_EQUALITY,                                          // = <>
+    GROUP_AND, GROUP_XOR, GROUP_OR,                                          // & ~ |
+};
+static_assert(sizeof group_of_kind / sizeof group_of_kind[0] == OP_OR + 1);
 
-// Adds an operand, first applying a pending logical not and then a sign that
-// has no left operand. Returns 0, -7 (65th operand) or -12 (out of order).
+inline uint16_t operator_group(OperatorKind kind) { return group_of_kind[kind]; }
+
+// The rules by which an operand joins a level, for values and for the
+// compiler's nodes alike: a pending logical not applies first, then a sign
+// that has no left operand. apply(operand, OP_NOT or OP_SUB) gives the
+// operand with that applied. Returns 0, -7 (65th operand) or -12 (out of
+// order).
+template <typename Operand, typename Apply>
+intptr_t join_operand(Level& level, Operand* operands, Operand operand, Apply apply) {
+    if (level.operand_count == level_capacity) return code::too_many_terms;
+    if (level.op_count > 0 && level.ops[level.op_count - 1] == OP_NOT) {
+        --level.op_count;
+        --level.not_pending;
+        operand = apply(operand, OP_NOT);
+    }
+    // An operator in the slot of this operand has no left operand: a sign.
+    if (level.op_count > 0 && level.op_count - 1 == level.operand_count) {
+        OperatorKind last = level.ops[level.op_count - 1];
+        if (last == OP_ADD || last == OP_SUB) {
+            --level.op_count;
+            --level.sign_count;
+            if (last == OP_SUB) operand = apply(operand, OP_SUB);
+        }
+    }
+    if (level.op_count != level.operand_count) return code::operand_operator_mismatch;
+    operands[level.operand_count++] = operand;
+    return 0;
+}
+
+// join_operand for a value of the level itself.
 intptr_t push_operand(Level& level, double value);
 
 // The operator readers of the token dispatch, each with the cursor on the
@@ -139,8 +179,43 @@ inline intptr_t apply_operator(OperatorKind kind, double a, double b, double& re
     return code::operand_operator_mismatch;
 }
 
+// The precedence passes over an ended level, for values and for the
+// compiler's nodes alike: group by group in binding order, each run of
+// operators of the group folds into the operand left of the run, and an
+// operator of a later group moves that place on. combine(kind, left, right)
+// merges operand right into operand left and returns 0 or a result code.
+template <typename Combine>
+intptr_t reduce_level(Level& level, Combine combine) {
+    if (level.op_count == 0) return 0;
+    if (level.op_count == 1) return combine(level.ops[0], 0, 1);  // no passes needed
+    if (level.not_pending != 0) return code::operand_operator_mismatch;
+
+    uintptr_t mask = level.pass_mask;
+    if (level.sign_count == 0) mask &= ~static_cast<uintptr_t>(GROUP_ADDITIVE);  // every + - was a sign
+    for (uintptr_t group = GROUP_POWER; group <= GROUP_OR; group <<= 1) {
+        if ((mask & group) == 0) continue;
+        intptr_t left = 0;
+        for (intptr_t k = 0; k < level.op_count; ++k) {
+            OperatorKind kind = level.ops[k];
+            if (kind == OP_NONE) continue;
+            if (group_of_kind[kind] != group) {
+                left = k + 1;
+                continue;
+            }
+            intptr_t code = combine(kind, left, k + 1);
+            if (code != 0) return code;
+            level.ops[k] = OP_NONE;
+        }
+    }
+    return 0;
+}
+
 // Applies the binary operators of an ended level; the value is left in
 // operands[0]. Returns 0 or a result code.
-intptr_t reduce(Level& level);
+inline intptr_t reduce(Level& level) {
+    return reduce_level(level, [&level](OperatorKind kind, intptr_t left, intptr_t right) {
+        return apply_operator(kind, level.operands[left], level.operands[right], level.operands[left]);
+    });
+}
 
 }  // namespace quill
