@@ -130,7 +130,9 @@ void prepare_hinted_name(HintedName& hinted, const char* name) {
     }
     std::memcpy(&hinted.head, head, sizeof head);
     std::memcpy(&hinted.head_mask, mask, sizeof mask);
-    hinted.bucket = bucket_index(hinted.name[0]);
+    const int bucket = bucket_index(hinted.name[0]);
+    hinted.possible = bucket >= 0;
+    hinted.bucket = hinted.possible ? bucket : 0;
     hinted.hint = -1;
     size_t length = 0;
     if (hinted.name[0] != 0)
@@ -139,6 +141,7 @@ void prepare_hinted_name(HintedName& hinted, const char* name) {
 }
 
 Quill_entry* search_hinted(Quill_context* context, HintedName& hinted) {
+    if (!hinted.possible) return nullptr;
     const Quill_bucket& bucket = context->buckets[hinted.bucket];
     Quill_entry* entry = find_in_bucket(bucket, hinted.name);
     if (entry != nullptr) hinted.hint = entry - bucket.entries;

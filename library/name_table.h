@@ -42,7 +42,8 @@ struct HintedName {
     // one comparison (zero mask for longer names).
     uint64_t head;
     uint64_t head_mask;
-    int bucket;      // -1 when the name cannot be in the table
+    int bucket;      // 0 for a name that cannot be in the table (then never hinted)
+    bool possible;   // false for a name that cannot be in the table
     intptr_t hint;   // -1 before the first search
 };
 
@@ -52,10 +53,10 @@ void prepare_hinted_name(HintedName& hinted, const char* name);
 Quill_entry* search_hinted(Quill_context* context, HintedName& hinted);
 
 inline Quill_entry* find_hinted(Quill_context* context, HintedName& hinted) {
-    if (hinted.bucket < 0) return nullptr;
     const Quill_bucket& bucket = context->buckets[hinted.bucket];
-    const intptr_t last = hinted.hint;
-    if (last >= 0 && last < bucket.count) {
+    // One unsigned test: a hint of -1 is never below the count.
+    const auto last = static_cast<uintptr_t>(hinted.hint);
+    if (last < static_cast<uintptr_t>(bucket.count)) {
         Quill_entry* entry = &bucket.entries[last];
         uint64_t stored_head;
         std::memcpy(&stored_head, entry->name, sizeof stored_head);

@@ -238,6 +238,15 @@ intptr_t execute_read(Quill_run& run, Quill_stmt& stmt) {
         Quill_entry* entry = find_hinted(run.context, single);
         if (entry != nullptr && (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) == 0 && (entry->attr & ATTR_SCALAR)) {
             double value;
+            const intptr_t item = run.data_pointer;
+            CompiledExpression* compiled = item < run.data_count ? run.data_compiled[item] : nullptr;
+            if (compiled != nullptr && evaluate_compiled(run.context, *compiled, run.data_items[item], &value)) {
+                // A compiled item has no side effects: the entry is where it was.
+                ++run.data_pointer;
+                run.inner = 0;
+                entry->payload.value = value;
+                return 0;
+            }
             intptr_t result = read_item(run, &value);
             if (result != 0) return result;
             entry = find_hinted(run.context, single);  // a host function may have changed the table
