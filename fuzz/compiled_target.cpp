@@ -57,14 +57,6 @@ double QUILL_CALL counted_host(double* args, intptr_t, intptr_t*, intptr_t user_
     return args[0] + 1.0;
 }
 
-Quill_entry make_entry(const char* name, uintptr_t attr) {
-    Quill_entry entry;
-    std::memset(&entry, 0, sizeof entry);
-    std::strncpy(entry.name, name, QUILL_NAME_MAX);
-    entry.attr = attr;
-    return entry;
-}
-
 void add_scalar(Quill_context* context, const char* name, double value) {
     Quill_entry entry = make_entry(name, ATTR_SCALAR);
     entry.payload.value = value;

@@ -58,6 +58,11 @@ double QUILL_CALL fail_host(double* args, intptr_t, intptr_t* error_word, intptr
     return args[0];
 }
 
+double char_memory_cells[45];
+const char* reserved_words[] = {"print", "as", nullptr, "Using"};
+
+}  // namespace
+
 Quill_entry make_entry(const char* name, uintptr_t attr) {
     Quill_entry entry;
     std::memset(&entry, 0, sizeof entry);
@@ -65,11 +70,6 @@ Quill_entry make_entry(const char* name, uintptr_t attr) {
     entry.attr = attr;
     return entry;
 }
-
-double char_memory_cells[45];
-const char* reserved_words[] = {"print", "as", nullptr, "Using"};
-
-}  // namespace
 
 Context::Context(const char* target) : target_(target) {
     require(Quill_init(&context_) == 1, target_, "Quill_init failed");

@@ -38,6 +38,9 @@ private:
     size_t option_count_;
 };
 
+// A zeroed entry with a name and attribute bits, for filling a table directly.
+Quill_entry make_entry(const char* name, uintptr_t attr);
+
 // Reports a broken promise of the library and aborts, so that libFuzzer and
 // the regression test both stop on it.
 [[noreturn]] void fail(const char* target, const std::string& what);

@@ -140,7 +140,7 @@ void prepare_hinted_name(HintedName& hinted, const char* name) {
     hinted.key[length] = 0;
 }
 
-Quill_entry* search_hinted(Quill_context* context, HintedName& hinted) {
+Quill_entry* search_hinted(Quill_context* context, const HintedName& hinted) {
     if (!hinted.possible) return nullptr;
     const Quill_bucket& bucket = context->buckets[hinted.bucket];
     Quill_entry* entry = find_in_bucket(bucket, hinted.name);

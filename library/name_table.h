@@ -44,15 +44,15 @@ struct HintedName {
     uint64_t head_mask;
     int bucket;      // 0 for a name that cannot be in the table (then never hinted)
     bool possible;   // false for a name that cannot be in the table
-    intptr_t hint;   // -1 before the first search
+    mutable intptr_t hint;  // -1 before the first search; a cache, so lookups stay const
 };
 
 void prepare_hinted_name(HintedName& hinted, const char* name);
 
 // Searches the bucket and remembers the place; the slow half of find_hinted.
-Quill_entry* search_hinted(Quill_context* context, HintedName& hinted);
+Quill_entry* search_hinted(Quill_context* context, const HintedName& hinted);
 
-inline Quill_entry* find_hinted(Quill_context* context, HintedName& hinted) {
+inline Quill_entry* find_hinted(Quill_context* context, const HintedName& hinted) {
     const Quill_bucket& bucket = context->buckets[hinted.bucket];
     // One unsigned test: a hint of -1 is never below the count.
     const auto last = static_cast<uintptr_t>(hinted.hint);

@@ -264,8 +264,11 @@ void release_run(Quill_run& run);
 // at which execution goes on.
 
 // Evaluates text as Quill does, through its compiled form when it has one;
-// the code becomes the run's inner code.
-intptr_t checked_evaluation(Quill_run& run, const char* text, CompiledExpression* compiled, double* value);
+// the code becomes the run's inner code. *table_kept (when asked) tells
+// whether the compiled form gave the value: then nothing can have changed
+// the name table.
+intptr_t checked_evaluation(Quill_run& run, const char* text, CompiledExpression* compiled, double* value,
+                            bool* table_kept = nullptr);
 
 intptr_t execute_if(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_for(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
@@ -277,9 +280,7 @@ intptr_t execute_gosub(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_on(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_return(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_end(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
-intptr_t execute_read(Quill_run& run, Quill_stmt& stmt);
-// Notes a read of one scalar name for the quick path of execute_read.
-void prepare_read_target(Quill_stmt& stmt);
+intptr_t execute_read(Quill_run& run, const Quill_stmt& stmt);
 intptr_t execute_skip(Quill_run& run, const Quill_stmt& stmt);
 intptr_t execute_dim(Quill_run& run, const Quill_stmt& stmt);
 

@@ -165,8 +165,15 @@ intptr_t prepare_read(Quill_run& run, const char* p) {
     intptr_t index = append_statement(run, STMT_READ);
     if (index == UNSET) return code::out_of_memory;
     const char* end = find_statement_end(p, nullptr);
-    run.stmts[index].text = copy_text(p, end);
-    if (run.stmts[index].text == nullptr) return code::out_of_memory;
+    Quill_stmt& stmt = run.stmts[index];
+    stmt.text = copy_text(p, end);
+    if (stmt.text == nullptr) return code::out_of_memory;
+    // A read of one scalar name (the usual case) keeps it for the quick path
+    // of execute_read; any other list leaves the name empty.
+    char name[QUILL_NAME_MAX + 1];
+    const char* after = nullptr;
+    if (scan_name(skip_white(stmt.text), name, &after) != 0 || *after != 0) name[0] = 0;
+    prepare_hinted_name(stmt.u.read.variable, name);
     run.cursor = end;
     return 0;
 }
@@ -210,47 +217,34 @@ intptr_t prepare_dim(Quill_run& run, const char* p) {
     return 0;
 }
 
-void prepare_read_target(Quill_stmt& stmt) {
-    char name[QUILL_NAME_MAX + 1];
-    const char* after = nullptr;
-    name[0] = 0;
-    if (scan_name(skip_white(stmt.text), name, &after) != 0 || *after != 0) name[0] = 0;
-    prepare_hinted_name(stmt.u.read.variable, name);
-}
-
 namespace {
 
 // The item under the data pointer, evaluated; the pointer moves on.
-intptr_t read_item(Quill_run& run, double* value) {
+intptr_t read_item(Quill_run& run, double* value, bool* table_kept = nullptr) {
     if (run.data_pointer >= run.data_count) return code::out_of_data;
     const intptr_t item = run.data_pointer++;
-    if (checked_evaluation(run, run.data_items[item], run.data_compiled[item], value) != 0) return code::read_failed;
+    if (checked_evaluation(run, run.data_items[item], run.data_compiled[item], value, table_kept) != 0)
+        return code::read_failed;
     return 0;
 }
 
 }  // namespace
 
-intptr_t execute_read(Quill_run& run, Quill_stmt& stmt) {
-    HintedName& single = stmt.u.read.variable;
+intptr_t execute_read(Quill_run& run, const Quill_stmt& stmt) {
+    const HintedName& single = stmt.u.read.variable;
     if (single.name[0] != 0) {
         // One scalar that exists: what the general path below does for it,
         // without reading the name again.
         Quill_entry* entry = find_hinted(run.context, single);
         if (entry != nullptr && (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) == 0 && (entry->attr & ATTR_SCALAR)) {
             double value;
-            const intptr_t item = run.data_pointer;
-            CompiledExpression* compiled = item < run.data_count ? run.data_compiled[item] : nullptr;
-            if (compiled != nullptr && evaluate_compiled(run.context, *compiled, run.data_items[item], &value)) {
-                // A compiled item has no side effects: the entry is where it was.
-                ++run.data_pointer;
-                run.inner = 0;
-                entry->payload.value = value;
-                return 0;
-            }
-            intptr_t result = read_item(run, &value);
+            bool table_kept = false;
+            intptr_t result = read_item(run, &value, &table_kept);
             if (result != 0) return result;
-            entry = find_hinted(run.context, single);  // a host function may have changed the table
-            if (entry == nullptr || (entry->attr & ATTR_SCALAR) == 0) return code::variable_failure;
+            if (!table_kept) {
+                entry = find_hinted(run.context, single);  // a host function may have changed the table
+                if (entry == nullptr || (entry->attr & ATTR_SCALAR) == 0) return code::variable_failure;
+            }
             entry->payload.value = value;
             return 0;
         }

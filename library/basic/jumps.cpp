@@ -22,8 +22,6 @@ intptr_t prepare_label_reference(Quill_run& run, StmtKind kind, const char* p) {
     return 0;
 }
 
-// Resolves the comma-separated label list of an on statement. The list has
-// no white space; an item may start with "$".
 // Where a jump to the label record at index lands: execution passes over
 // label records without a poll, so a jump may as well go past them at once.
 intptr_t past_labels(const Quill_run& run, intptr_t index) {
@@ -31,6 +29,8 @@ intptr_t past_labels(const Quill_run& run, intptr_t index) {
     return index;
 }
 
+// Resolves the comma-separated label list of an on statement. The list has
+// no white space; an item may start with "$".
 intptr_t resolve_on(Quill_run& run, Quill_stmt& stmt) {
     char* list = stmt.second;
     intptr_t count = 1;

@@ -15,7 +15,7 @@ namespace {
 
 // The loop variable as the for left it, or nullptr when it is gone, has
 // changed its kind, or the for has never run.
-double* find_loop_variable(Quill_run& run, Quill_stmt& head) {
+double* find_loop_variable(Quill_run& run, const Quill_stmt& head) {
     if (head.u.loop.variable.name[0] == 0) return nullptr;
     Quill_entry* entry = find_hinted(run.context, head.u.loop.variable);
     if (entry == nullptr || entry->attr != head.u.loop.attr) return nullptr;
@@ -31,7 +31,7 @@ double* find_loop_variable(Quill_run& run, Quill_stmt& head) {
 
 // Adds the step and goes back to the loop head, which tests again.
 intptr_t step_loop(Quill_run& run, intptr_t head_index, intptr_t* next) {
-    Quill_stmt& head = run.stmts[head_index];
+    const Quill_stmt& head = run.stmts[head_index];
     double* variable = find_loop_variable(run, head);
     if (variable == nullptr) return code::for_never_run;
     *variable += head.u.loop.step;
@@ -131,7 +131,7 @@ intptr_t execute_for(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
 }
 
 intptr_t execute_loop_head(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
-    const double* variable = find_loop_variable(run, run.stmts[stmt.index]);
+    const double* variable = find_loop_variable(run, stmt);
     if (variable == nullptr) return code::for_never_run;
     bool finished = stmt.u.loop.step >= 0.0 ? *variable > stmt.u.loop.limit : *variable < stmt.u.loop.limit;
     *next = finished ? stmt.target : static_cast<intptr_t>(stmt.index) + 1;

@@ -124,7 +124,7 @@ intptr_t execute(Quill_run& run, intptr_t* failed) {
             case STMT_ON_GOSUB: result = execute_on(run, stmt, &next); break;
             case STMT_RETURN: result = execute_return(run, stmt, &next); break;
             case STMT_END: result = execute_end(run, stmt, &next); break;
-            case STMT_READ: result = execute_read(run, run.stmts[index]); break;
+            case STMT_READ: result = execute_read(run, stmt); break;
             case STMT_RESTORE: run.data_pointer = stmt.target; break;
             case STMT_SKIP: result = execute_skip(run, stmt); break;
             case STMT_DIM: result = execute_dim(run, stmt); break;
@@ -144,28 +144,28 @@ intptr_t execute(Quill_run& run, intptr_t* failed) {
 
 namespace {
 
-// Each data statement's items run from its first item to the next data
-// statement's first item; a failure is reported on the statement's line.
+// The line of the data statement that holds an item: the last one whose
+// first item is at or before it (items are gathered in program order).
+intptr_t line_of_item(const Quill_run& run, intptr_t item) {
+    intptr_t line = -1;
+    for (intptr_t i = 0; i < run.stmt_count; ++i) {
+        const Quill_stmt& stmt = run.stmts[i];
+        if (stmt.kind != STMT_DATA) continue;
+        if (stmt.target > item) break;
+        line = stmt.line;
+    }
+    return line;
+}
+
 intptr_t compile_data_items(Quill_run& run) {
     if (run.data_count == 0) return 0;
     run.data_compiled = allocate_array<CompiledExpression*>(static_cast<size_t>(run.data_count));
     if (run.data_compiled == nullptr) return code::out_of_memory;
     for (intptr_t i = 0; i < run.data_count; ++i) run.data_compiled[i] = nullptr;
-    for (intptr_t i = 0; i < run.stmt_count; ++i) {
-        const Quill_stmt& stmt = run.stmts[i];
-        if (stmt.kind != STMT_DATA) continue;
-        intptr_t end = run.data_count;
-        for (intptr_t k = i + 1; k < run.stmt_count; ++k) {
-            if (run.stmts[k].kind == STMT_DATA) {
-                end = run.stmts[k].target;
-                break;
-            }
-        }
-        for (intptr_t item = stmt.target; item < end; ++item) {
-            if (compile_expression(run.data_items[item], &run.data_compiled[item]) == CompileResult::out_of_memory) {
-                run.line = stmt.line;
-                return code::out_of_memory;
-            }
+    for (intptr_t item = 0; item < run.data_count; ++item) {
+        if (compile_expression(run.data_items[item], &run.data_compiled[item]) == CompileResult::out_of_memory) {
+            run.line = line_of_item(run, item);
+            return code::out_of_memory;
         }
     }
     return 0;
@@ -185,9 +185,6 @@ intptr_t compile_statements(Quill_run& run) {
             result = compile_expression(stmt.text, &stmt.compiled);
             if (result != CompileResult::out_of_memory && stmt.second != nullptr)
                 result = compile_expression(stmt.second, &stmt.compiled_second);
-            break;
-        case STMT_READ:
-            prepare_read_target(stmt);
             break;
         case STMT_IF:
         case STMT_ON_GOTO:
@@ -210,11 +207,14 @@ intptr_t compile_statements(Quill_run& run) {
     return compile_data_items(run);
 }
 
-intptr_t checked_evaluation(Quill_run& run, const char* text, CompiledExpression* compiled, double* value) {
+intptr_t checked_evaluation(Quill_run& run, const char* text, CompiledExpression* compiled, double* value,
+                            bool* table_kept) {
     if (compiled != nullptr && evaluate_compiled(run.context, *compiled, text, value)) {
         run.inner = 0;
+        if (table_kept != nullptr) *table_kept = true;
         return 0;
     }
+    if (table_kept != nullptr) *table_kept = false;
     intptr_t result = evaluate_text(run.context, text);
     run.inner = result;
     *value = run.context->result;

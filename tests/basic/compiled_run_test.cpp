@@ -68,7 +68,7 @@ double QUILL_CALL remove_v(double*, intptr_t, intptr_t*, intptr_t user_data) {
 TEST(CompiledRun, NamesMovedByTheHostAreFoundAgain) {
     BasicHost host;
     host.add_statement("churn", churn, nullptr);
-    // Each pass reads x, y and the array element before and after the host
+    // Each pass reads xm, ym and the array element before and after the host
     // has moved every entry; the remembered places must not give stale values.
     Outcome outcome = host.run(
         "xm = 1 : ym = 2 : dim a(3)\n"
