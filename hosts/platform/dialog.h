@@ -1,0 +1,50 @@
+// dialog.h - what the hosts' dialogs share: the dialog font, positions given
+// in dialog units, and message boxes with a caption, an icon and buttons.
+#pragma once
+
+#include <QFont>
+#include <QMessageBox>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace quill::platform {
+
+// "ＭＳ Ｐゴシック" 9 point when the machine has it, otherwise its
+// metric-compatible stand-in IPAPGothic.
+QFont dialog_font();
+
+// Converts rectangles given in dialog units into pixels for one font: x and
+// widths by the font's average character width / 4, y and heights by its
+// character height / 8.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font);
+    int x(int units) const;
+    int y(int units) const;
+    QRect rect(int x, int y, int width, int height) const;
+
+private:
+    int average_width_;
+    int height_;
+};
+
+// Creates a child control of a dialog: object name = its id, font and
+// position from dialog units.
+template <typename Control>
+Control* make_control(QWidget* dialog, const DialogUnits& units, int id, QRect dialog_rect) {
+    auto* control = new Control(dialog);
+    control->setObjectName(QString::number(id));
+    control->setGeometry(units.rect(dialog_rect.x(), dialog_rect.y(), dialog_rect.width(),
+                                    dialog_rect.height()));
+    return control;
+}
+
+// A modal message box; gives the button that closed it (Cancel or No for
+// the close box, as the system's message boxes do).
+QMessageBox::StandardButton message_box(QWidget* owner, const QString& text,
+                                        const QString& caption, QMessageBox::Icon icon,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+}  // namespace quill::platform
