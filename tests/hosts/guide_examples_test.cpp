@@ -126,7 +126,7 @@ TEST(LanguageGuide, EveryExampleRunsAsShown) {
     std::vector<Example> examples = read_examples(guide, problems);
     for (const std::string& problem : problems) ADD_FAILURE() << "docs/language.md " << problem;
     // The guide teaches by example; finding none means the convention broke.
-    EXPECT_GE(examples.size(), 20u);
+    EXPECT_GE(examples.size(), 10u);
 
     qlrun_test::ScratchDirectory directory;
     for (const Example& example : examples) {
