@@ -8,8 +8,6 @@
 namespace qlrun {
 namespace {
 
-using quill::host::is_lead_byte;
-
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 bool is_line_break(char c) { return c == '\r' || c == '\n'; }
 bool is_statement_end(char c) { return c == '\0' || c == ':' || is_line_break(c); }
@@ -23,46 +21,17 @@ const char* skip_blanks(const char* p) {
     return p;
 }
 
-const char* step_char(const char* p) {
-    return is_lead_byte(static_cast<unsigned char>(*p)) && p[1] != '\0' ? p + 2 : p + 1;
-}
+// Steps over one character, a double-byte one whole; at the NUL it stays, so
+// callers stop there through is_statement_end.
+const char* step_char(const char* p) { return quill::host::next_character(p); }
 
-// A character constant as the interpreter's expressions see it: the closing
-// quote within three bytes, a backslash escaping the byte behind it; at the
-// NUL the constant simply ends.
-const char* skip_constant_body(const char* p) {
-    bool escaped = false;
-    for (int k = 1; k <= 3; ++k) {
-        char c = p[k];
-        if (c == '\0') return p + k;
-        if (escaped) escaped = false;
-        else if (c == '\\') escaped = true;
-        else if (c == '\'') return p + k + 1;
-    }
-    return p + 2;
-}
-
-// Between statements a constant never hides a line end.
+// Between statements a character constant never hides a line end: the
+// interpreter then steps over the quote alone.
 const char* skip_constant(const char* p) {
-    const char* after = skip_constant_body(p);
+    const char* after = quill::host::skip_character_constant(p);
     for (const char* q = p + 1; q < after; ++q)
         if (is_line_break(*q)) return p + 1;
     return after;
-}
-
-const char* skip_string(const char* p) {
-    const char* q = p + 1;
-    while (*q != '\0' && *q != '"') {
-        if (is_lead_byte(static_cast<unsigned char>(*q))) {
-            if (q[1] == '\0') return q + 1;
-            q += 2;
-        } else if (*q == '\'') {
-            q = skip_constant_body(q);
-        } else {
-            ++q;
-        }
-    }
-    return *q == '"' ? q + 1 : q;
 }
 
 bool word_at(const char* p, const char* word) {
@@ -100,7 +69,7 @@ const char* quoted_end(const char* p) {
         char c = *p;
         if (is_statement_end(c)) return p;
         if (c == '\'') p = skip_constant(p);
-        else if (c == '"') p = skip_string(p);
+        else if (c == '"') p = quill::host::skip_string(p);
         else p = step_char(p);
     }
 }
