@@ -5,40 +5,22 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include "qlrun_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-struct Outcome {
-    std::string output;  // standard output
-    std::string errors;  // standard error
-    int status = -1;     // as waitpid reports it
-};
-
-std::string read_file(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-bool exited_with(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+using qlrun_test::exited_with;
+using qlrun_test::Outcome;
+using qlrun_test::read_file;
+using qlrun_test::write_file;
 
 struct ProgramCase {
     std::string program;
@@ -47,56 +29,20 @@ struct ProgramCase {
 
 class Qlrun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qlrun-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-    }
-
-    void TearDown() override { fs::remove_all(directory_); }
-
     void write_program(const std::string& text, const std::string& name = "test.txt") {
-        write_file(directory_ / name, text);
+        write_file(directory_.path() / name, text);
     }
 
-    // Starts qlrun in the scratch directory, its output going to files there.
     pid_t start(const std::vector<std::string>& arguments = {}) {
-        pid_t child = fork();
-        if (child == 0) {
-            std::vector<char*> argv{const_cast<char*>(QLRUN_PATH)};
-            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            int output = open((directory_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int errors = open((directory_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            // A terminal delivers Ctrl+C to a program whose SIGINT is not ignored.
-            std::signal(SIGINT, SIG_DFL);
-            if (output < 0 || errors < 0 || chdir(directory_.c_str()) != 0 ||
-                dup2(output, STDOUT_FILENO) < 0 || dup2(errors, STDERR_FILENO) < 0)
-                _exit(126);
-            execv(QLRUN_PATH, argv.data());
-            _exit(127);
-        }
-        return child;
+        return qlrun_test::start_qlrun(directory_.path(), arguments);
     }
 
-    Outcome finish(pid_t child) {
-        Outcome outcome;
-        auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (waitpid(child, &outcome.status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, &outcome.status, 0);
-                ADD_FAILURE() << "qlrun did not end";
-                break;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        outcome.output = read_file(directory_ / "stdout");
-        outcome.errors = read_file(directory_ / "stderr");
-        return outcome;
-    }
+    Outcome finish(pid_t child) { return qlrun_test::finish_qlrun(directory_.path(), child); }
 
-    Outcome run(const std::vector<std::string>& arguments = {}) { return finish(start(arguments)); }
+    Outcome run(const std::vector<std::string>& arguments = {},
+                const std::optional<std::string>& input = std::nullopt) {
+        return qlrun_test::run_qlrun(directory_.path(), arguments, input);
+    }
 
     // Runs text as test.txt; every such run must end with status 0.
     std::string run_program(const std::string& text) {
@@ -112,7 +58,7 @@ protected:
             EXPECT_EQ(run_program(program_case.program), program_case.output) << program_case.program;
     }
 
-    fs::path directory_;
+    qlrun_test::ScratchDirectory directory_;
 };
 
 TEST_F(Qlrun, PrintsEveryKindOfItem) {
@@ -193,8 +139,8 @@ TEST_F(Qlrun, RefusesWhatItCannotRun) {
     EXPECT_EQ(run_program("@print 1\nx = 2 }"), bad_braces);
     EXPECT_EQ(run_program("@print 1\n{ x = 2 { y = 3 } }"), bad_braces);
 
-    fs::remove(directory_ / "test.txt");
-    fs::create_directory(directory_ / "test.txt");
+    fs::remove(directory_.path() / "test.txt");
+    fs::create_directory(directory_.path() / "test.txt");
     Outcome directory = run();
     EXPECT_EQ(directory.output, cannot_open);
     EXPECT_TRUE(exited_with(directory.status, 0));
@@ -212,14 +158,22 @@ TEST_F(Qlrun, RunsTheFileNamedOnItsCommandLine) {
     EXPECT_EQ(missing.output, "nothing.basがオープンできません\n");
     EXPECT_TRUE(exited_with(missing.status, 0));
 
-    Outcome too_many = run({"other.bas", "test.txt"});
-    EXPECT_EQ(too_many.output, "");
-    EXPECT_NE(too_many.errors.find("usage: qlrun [FILE]"), std::string::npos);
-    EXPECT_TRUE(exited_with(too_many.status, 2));
+    // A wrong command line is the one case of a status other than 0 without -s.
+    for (std::vector<std::string> wrong : {std::vector<std::string>{"other.bas", "test.txt"},
+                                           {"-x", "other.bas"}, {"--verbose"}, {"-mq"}}) {
+        Outcome refused = run(wrong);
+        EXPECT_EQ(refused.output, "") << wrong[0];
+        EXPECT_NE(refused.errors.find("usage: qlrun [-m] [-s] [FILE | -]"), std::string::npos);
+        EXPECT_TRUE(exited_with(refused.status, 2)) << wrong[0];
+    }
 
-    Outcome help = run({"--help"});
-    EXPECT_NE(help.output.find("usage: qlrun [FILE]"), std::string::npos);
-    EXPECT_TRUE(exited_with(help.status, 0));
+    for (std::string help_option : {"--help", "-h"}) {
+        Outcome help = run({help_option});
+        EXPECT_NE(help.output.find("usage: qlrun [-m] [-s] [FILE | -]"), std::string::npos);
+        EXPECT_NE(help.output.find("--messages"), std::string::npos);
+        EXPECT_NE(help.output.find("--status"), std::string::npos);
+        EXPECT_TRUE(exited_with(help.status, 0));
+    }
 }
 
 TEST_F(Qlrun, CtrlCStopsARunawayProgramAndKeepsWhatItPrinted) {
@@ -228,7 +182,7 @@ TEST_F(Qlrun, CtrlCStopsARunawayProgramAndKeepsWhatItPrinted) {
 
     const std::string printed = "started\ncounting";
     auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (read_file(directory_ / "stdout") != printed && std::chrono::steady_clock::now() < deadline)
+    while (read_file(directory_.path() / "stdout") != printed && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the endless loop ended by itself";
@@ -248,12 +202,166 @@ TEST_F(Qlrun, RunsTheExamples) {
         fs::path expected = fs::path(QUILL_EXPECTED_DIR) / entry.path().stem();
         expected += ".out";
         ASSERT_TRUE(fs::exists(expected)) << "no expected output for " << entry.path();
-        Outcome outcome = run({entry.path().string()});
+        // -s makes a failing example visible in the status as well.
+        Outcome outcome = run({"-s", entry.path().string()});
         EXPECT_EQ(outcome.output, read_file(expected)) << entry.path();
         EXPECT_EQ(outcome.errors, "") << entry.path();
         EXPECT_TRUE(exited_with(outcome.status, 0)) << entry.path();
     }
     EXPECT_GT(examples, 0);
+}
+
+// -m explains a failure after the line that qlrun prints anyway.
+TEST_F(Qlrun, MessagesExplainAFailure) {
+    std::vector<ProgramCase> cases = {
+        // A code of its own: its message and the line.
+        {"@print 1\n@print 2/0",
+         "1\nline : 2     error.   -2\n"
+         "  error -2: 除数ゼロの除算・剰余計算が行われました\n"
+         "  line 2: @print 2/0\n"},
+        // A statement's wrapper code brings the expression's own code.
+        {"x = y + 1",
+         "line : 1     error.   -207\n"
+         "  error -207: 代入式で Quill のエラーが発生しました\n"
+         "  inner error -21: 文字列は英字を含む数値として認識されましたが、変換に失敗しました\n"
+         "  line 1: x = y + 1\n"},
+        {"for i = 0 to 1 step 0 # note\nnext",
+         "line : 1     error.   -204\n"
+         "  error -204: for の増分で Quill のエラーが発生しました\n"
+         "  inner error -18: B 、O 、D 、H (b 、o 、d 、h) 以外の基数指定文字が使用されています\n"
+         "  line 1: for i = 0 to 1 step 0 # note\n"},
+        // A failure of the run as a whole has no line to show.
+        {"gosub sub\nend\n$sub\n@print \"in\"",
+         "in\nline : 18446744073709551615     error.   -122\n"
+         "  error -122: gosub が使用された回数分、return で戻っていません\n"
+         "  no line: the failure belongs to the run as a whole, not to one statement\n"},
+        // The line's text comes from cp932 (the katakana ma and so) for the terminal.
+        {"\x83\x7D\x83\x5C = 1/0\r\n",
+         "line : 1     error.   -207\n"
+         "  error -207: 代入式で Quill のエラーが発生しました\n"
+         "  inner error -29: 変数名が正しくありません\n"
+         "  line 1: マソ = 1/0\n"},
+        // A joined brace block shows as written; the file's count is given
+        // where it differs from the line that qlrun reports.
+        {"@print {1;\n  2}\nx = 1/0",
+         "12\nline : 2     error.   -207\n"
+         "  error -207: 代入式で Quill のエラーが発生しました\n"
+         "  inner error -2: 除数ゼロの除算・剰余計算が行われました\n"
+         "  line 2 (line 3 of the file): x = 1/0\n"},
+        {"@print {1;\n  1/0}",
+         "1line : 1     error.   -2\n"
+         "  error -2: 除数ゼロの除算・剰余計算が行われました\n"
+         "  line 1: @print {1;\n"
+         "            1/0}\n"},
+        // Control bytes are shown, not sent to the terminal.
+        {"x = 1/0: # \x1b[2J\r\n",
+         "line : 1     error.   -207\n"
+         "  error -207: 代入式で Quill のエラーが発生しました\n"
+         "  inner error -2: 除数ゼロの除算・剰余計算が行われました\n"
+         "  line 1: x = 1/0: # ^[[2J\n"},
+    };
+    for (const ProgramCase& program_case : cases) {
+        write_program(program_case.program);
+        for (std::string option : {"-m", "--messages"}) {
+            Outcome outcome = run({option});
+            EXPECT_EQ(outcome.output, program_case.output) << program_case.program;
+            EXPECT_TRUE(exited_with(outcome.status, 0)) << program_case.program;
+        }
+    }
+    // Without -m the same program prints only the line and code.
+    EXPECT_EQ(run_program("x = y + 1"), "line : 1     error.   -207\n");
+}
+
+// The interpreter counts a line feed inside quotes only in a host statement;
+// -m finds the failing statement by the same count, whatever stands before it.
+TEST_F(Qlrun, MessagesFindTheLineTheInterpreterCounted) {
+    const std::vector<std::string> preludes = {
+        "",
+        "\n\r\n\n",
+        "@print \"two\nlines\"\n",
+        "@\n print 1\n",
+        "if 0 then x = \"two\nlines\"\n",
+        "if 0 then @print \"two\nlines\"\n",
+        "for i = 1 to 2 step 1: next: if 0 then x = 1 \"a\nb\"\n",
+        "on 0 goto done\n$done\n",
+        "data 1, ':'\n",
+        "@print \"it's\"\n",
+        "# a comment with an apostrophe ' and a \"quote\n",
+        "rem ':' \"\n",
+        "x = ':'\n",
+        "@print '\"'\n",
+        "@print {\"a\";\n\"b\"}\n",
+        "goto over\nend 0 \"\n\n\"\n$over\n",
+    };
+    for (const std::string& prelude : preludes) {
+        write_program(prelude + "z = 1/0\n@print \"after\"\n");
+        Outcome outcome = run({"-m"});
+        size_t last_line = outcome.output.rfind("\n  line ");
+        ASSERT_NE(last_line, std::string::npos) << prelude << outcome.output;
+        std::string shown = outcome.output.substr(last_line + 1);
+        EXPECT_EQ(shown.substr(shown.find(": ")), ": z = 1/0\n") << prelude << outcome.output;
+    }
+}
+
+TEST_F(Qlrun, StatusTellsAScriptWhetherAnythingFailed) {
+    struct StatusCase {
+        std::string program;  // empty: no file at all
+        int status;
+    };
+    std::vector<StatusCase> cases = {
+        {"@print 1", 0},
+        {"end\nx = 1/0", 0},
+        {"x = 1/0", 1},
+        {"@print \"x\" 1", 1},
+        {"gosub s\nend\n$s", 1},
+        {"x = 1 }", 1},
+        {"", 1},
+    };
+    for (const StatusCase& status_case : cases) {
+        fs::remove(directory_.path() / "test.txt");
+        if (!status_case.program.empty()) write_program(status_case.program);
+        for (std::string option : {"-s", "--status"}) {
+            Outcome with_status = run({option});
+            EXPECT_TRUE(exited_with(with_status.status, status_case.status)) << status_case.program;
+            // The option changes the status only, never what is printed.
+            Outcome without = run();
+            EXPECT_EQ(with_status.output, without.output) << status_case.program;
+            EXPECT_TRUE(exited_with(without.status, 0)) << status_case.program;
+        }
+    }
+}
+
+TEST_F(Qlrun, ReadsTheProgramFromStandardInput) {
+    write_program("@print \"from test.txt\"");
+    Outcome piped = run({"-"}, "@print \"from the pipe\"\n@print 1 + 1");
+    EXPECT_EQ(piped.output, "from the pipe\n2\n");
+    EXPECT_TRUE(exited_with(piped.status, 0));
+
+    // Options go together with it, before or after.
+    Outcome failing = run({"-", "-ms"}, "x = 1\ny = x / 0");
+    EXPECT_EQ(failing.output,
+              "line : 2     error.   -207\n"
+              "  error -207: 代入式で Quill のエラーが発生しました\n"
+              "  inner error -2: 除数ゼロの除算・剰余計算が行われました\n"
+              "  line 2: y = x / 0\n");
+    EXPECT_TRUE(exited_with(failing.status, 1));
+
+    // A program larger than one read arrives whole.
+    std::string long_program;
+    for (int k = 0; k < 20000; ++k) long_program += "n = n + 1\n";
+    long_program += "@print n";
+    Outcome long_run = run({"-"}, "n = 0\n" + long_program);
+    EXPECT_EQ(long_run.output, "20000\n");
+
+    const std::string cannot_open = "標準入力がオープンできません\n";
+    Outcome empty = run({"-s", "-"}, "");
+    EXPECT_EQ(empty.output, cannot_open);
+    EXPECT_TRUE(exited_with(empty.status, 1));
+    EXPECT_EQ(run({"-"}, std::nullopt).output, cannot_open);
+
+    // After "--" a name that looks like an option is a file.
+    write_program("@print \"a file named -m\"", "-m");
+    EXPECT_EQ(run({"--", "-m"}).output, "a file named -m\n");
 }
 
 }  // namespace
