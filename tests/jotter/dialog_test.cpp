@@ -169,6 +169,12 @@ TEST_F(JotterDialog, ShowsWhatTheProgramPrintedOrItsFailure) {
         // The print statement's own failure is the code itself, not a wrapper.
         {"@print 1/0", "除数ゼロの除算・剰余計算が行われました"},
         {"@print 7: goto nowhere", "ジャンプ先に未定義のラベルが指定されました"},
+        // Names that read as hexadecimal literals are refused.
+        {"ffh = 1", "代入式で Quill のエラーが発生しました ... 変数の登録に失敗したか、変数情報の取得に失敗しました"},
+        {"fgh = 1: @print fgh", "1"},
+        // Every run draws from seed 1: 41 is the generator's first number.
+        {"@print rnd(1)", "41"},
+        {"@print rnd(1)", "41"},
         // The statement is called with the prefix only.
         {"print 1", "代入式で Quill のエラーが発生しました ... 代入式としての記述に誤りがあります"},
     };
