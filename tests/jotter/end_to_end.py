@@ -4,7 +4,8 @@
 Run under xvfb-run: end_to_end.py <jotter-host> <directory for screenshots>
 
 Types programs into the Jotter dialog with xdotool, clicks RUN, reads the
-output field back through the clipboard (select all, copy), takes a
+output field back through the clipboard (select all, copy; read with Xlib
+through ctypes, so nothing beyond xdotool and ImageMagick is needed), takes a
 screenshot, and finally closes the main window while a program runs: the
 dialog must stop the run, close, and let the program end normally.
 """
@@ -12,7 +13,6 @@ import ctypes
 import subprocess
 import sys
 import time
-import tkinter
 
 HOST, OUT_DIR = sys.argv[1], sys.argv[2]
 # The dialog is 211 x 30 dialog units: the source field on top, below it the
@@ -46,23 +46,6 @@ def click(window, units):
     xdotool("click", "1")
 
 
-def clipboard(clear=False):
-    """The clipboard's text ("" when nobody holds it); clear=True lets it go
-    first, so that copying an empty field is not mistaken for older text."""
-    root = tkinter.Tk()
-    root.withdraw()
-    try:
-        if clear:
-            root.clipboard_clear()
-            root.update()
-            return ""
-        return root.clipboard_get()
-    except tkinter.TclError:
-        return ""
-    finally:
-        root.destroy()
-
-
 def run_program(window, program):
     click(window, SOURCE)
     xdotool("key", "ctrl+a", "BackSpace")
@@ -71,11 +54,10 @@ def run_program(window, program):
 
 
 def output_text(window):
-    clipboard(clear=True)
+    display.clear_clipboard()
     click(window, OUTPUT)
     xdotool("key", "ctrl+a", "ctrl+c")
-    time.sleep(0.3)
-    return clipboard()
+    return display.clipboard_text()
 
 
 def expect_output(window, program, expected):
@@ -90,35 +72,97 @@ def expect_output(window, program, expected):
     sys.exit(f"{program!r} shows {text!r}, expected {expected!r}")
 
 
-def send_close(window):
-    """Asks the window to close as a window manager does (WM_DELETE_WINDOW)."""
-    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class Display:
+    """The few Xlib calls that xdotool lacks: the clipboard and a polite close."""
 
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                    ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+    CLIENT_MESSAGE, SELECTION_NOTIFY = 33, 31
 
-    display = x11.XOpenDisplay(None)
-    event = ClientMessage()
-    event.type = 33  # ClientMessage
-    event.window = int(window)
-    event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-    event.format = 32
-    event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-    x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
-    x11.XFlush(display)
-    x11.XCloseDisplay(display)
+    class Event(ctypes.Union):
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+        class Selection(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong),
+                        ("selection", ctypes.c_ulong), ("target", ctypes.c_ulong),
+                        ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
+
+        _fields_ = [("type", ctypes.c_int), ("client", ClientMessage), ("selection", Selection),
+                    ("pad", ctypes.c_long * 24)]
+
+    def __init__(self):
+        x = self.x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        pointer, ulong, integer = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int
+        for name, result, arguments in [
+                ("XOpenDisplay", pointer, [ctypes.c_char_p]),
+                ("XCloseDisplay", integer, [pointer]),
+                ("XInternAtom", ulong, [pointer, ctypes.c_char_p, integer]),
+                ("XDefaultRootWindow", ulong, [pointer]),
+                ("XCreateSimpleWindow", ulong, [pointer, ulong, integer, integer, ctypes.c_uint,
+                                                ctypes.c_uint, ctypes.c_uint, ulong, ulong]),
+                ("XGetSelectionOwner", ulong, [pointer, ulong]),
+                ("XSetSelectionOwner", integer, [pointer, ulong, ulong, ulong]),
+                ("XConvertSelection", integer, [pointer, ulong, ulong, ulong, ulong, ulong]),
+                ("XNextEvent", integer, [pointer, pointer]),
+                ("XSendEvent", integer, [pointer, ulong, integer, ctypes.c_long, pointer]),
+                ("XGetWindowProperty", integer, [pointer, ulong, ulong, ctypes.c_long, ctypes.c_long, integer,
+                                                 ulong, pointer, pointer, pointer, pointer, pointer]),
+                ("XFree", integer, [pointer]),
+                ("XFlush", integer, [pointer])]:
+            getattr(x, name).restype = result
+            getattr(x, name).argtypes = arguments
+        self.display = x.XOpenDisplay(None)
+        if not self.display:
+            sys.exit("cannot open the X display")
+        self.window = x.XCreateSimpleWindow(self.display, x.XDefaultRootWindow(self.display),
+                                            0, 0, 1, 1, 0, 0, 0)
+        self.clipboard = x.XInternAtom(self.display, b"CLIPBOARD", 0)
+
+    def clear_clipboard(self):
+        """Nobody owns the clipboard afterwards, so copying an empty field
+        is not mistaken for older text."""
+        self.x.XSetSelectionOwner(self.display, self.clipboard, 0, 0)
+        self.x.XFlush(self.display)
+
+    def clipboard_text(self):
+        x = self.x
+        if x.XGetSelectionOwner(self.display, self.clipboard) == 0:
+            return ""
+        target = x.XInternAtom(self.display, b"UTF8_STRING", 0)
+        into = x.XInternAtom(self.display, b"JOTTER_TEST_CLIPBOARD", 0)
+        x.XConvertSelection(self.display, self.clipboard, target, into, self.window, 0)
+        event = self.Event()
+        while True:
+            x.XNextEvent(self.display, ctypes.byref(event))
+            if event.type == self.SELECTION_NOTIFY:
+                break
+        if event.selection.property == 0:
+            return ""
+        kind, unit, count, left = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        x.XGetWindowProperty(self.display, self.window, into, 0, 1 << 20, 1, 0, ctypes.byref(kind),
+                             ctypes.byref(unit), ctypes.byref(count), ctypes.byref(left), ctypes.byref(data))
+        if not data.value:
+            return ""
+        text = ctypes.string_at(data.value, count.value).decode("utf-8")
+        x.XFree(data)
+        return text
+
+    def close_window(self, window):
+        """Asks a window to close as a window manager does (WM_DELETE_WINDOW)."""
+        event = self.Event()
+        event.client.type = self.CLIENT_MESSAGE
+        event.client.window = int(window)
+        event.client.message_type = self.x.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = self.x.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        self.x.XSendEvent(self.display, int(window), 0, 0, ctypes.byref(event))
+        self.x.XFlush(self.display)
 
 
+display = Display()
 host = subprocess.Popen([HOST])
 try:
     main_window = find_window("jotter-host")
@@ -139,7 +183,7 @@ try:
     time.sleep(1)
     if host.poll() is not None:
         sys.exit("jotter-host ended before it was closed")
-    send_close(main_window)
+    display.close_window(main_window)
     status = host.wait(timeout=30)
     if status != 0:
         sys.exit(f"jotter-host ended with status {status}")
