@@ -6,6 +6,9 @@
  * the Linux quill32 exports the plain names; this table is what a Windows
  * build needs to emit the decorated ones. Tests hold it against the header's
  * declarations and against the exports of the shared library.
+ *
+ * Each shared library has a list of its own: the library's, and jotter's
+ * (hosts/jotter), whose one export takes a window pointer.
  */
 #pragma once
 
@@ -53,6 +56,10 @@ inline constexpr ExportEntry export_table[] = {
     {"Quill_get_paramname", 20},
     {"Quill_substitution", 24},
     {"Quill_substitution_n", 28},
+};
+
+inline constexpr ExportEntry jotter_export_table[] = {
+    {"JotterDlg", 4},
 };
 
 }  // namespace quill

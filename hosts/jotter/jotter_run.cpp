@@ -1,0 +1,176 @@
+// jotter_run.cpp - the run cycle of the one-line dialog: the program record
+// it keeps, the run thread, and the end, stop and close of a run.
+
+#include "jotter_run.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <vector>
+
+#include "cp932.h"
+
+namespace jotter {
+namespace {
+
+using MessageLookup = intptr_t(QUILL_CALL*)(intptr_t, char*, intptr_t);
+
+std::string message(MessageLookup lookup, intptr_t code) {
+    intptr_t length = lookup(code, nullptr, 0);
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    lookup(code, text.data(), static_cast<intptr_t>(text.size()));
+    return std::string(text.data(), static_cast<size_t>(length));
+}
+
+bool is_statement_wrapper(intptr_t code) { return code >= -212 && code <= -200; }
+
+}  // namespace
+
+std::string show_result(intptr_t code, intptr_t error_inner) {
+    std::string text = message(Quill_get_message, code);
+    if (is_statement_wrapper(code)) text += " ... " + message(Quill_get_inner_message, error_inner);
+    return text;
+}
+
+intptr_t QUILL_CALL print_statement(Quill_context* context, char* args, uintptr_t, void* handler_data) {
+    context->expr_text = args;
+    intptr_t code = Quill(context);
+    if (code != 0) return code;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.16G", context->result);
+    auto* window = static_cast<Window*>(handler_data);
+    try {
+        // The run thread never touches the field itself: the window's thread
+        // sets it, in the order the values were printed.
+        window->post([window, value = std::string(text)] { window->set_output(value); });
+    } catch (const std::bad_alloc&) {
+        return -100;
+    }
+    return 0;
+}
+
+intptr_t QUILL_CALL check_stop(Quill_context*, void* host_data) {
+    return static_cast<const quill::platform::Event*>(host_data)->is_set() ? -900 : 0;
+}
+
+void run_thread_main(Jotter* state) {
+    intptr_t code = Quill_BASIC(&state->context_, &state->program_);
+    // The end reaches the window as a posted call; a close that waits for
+    // the thread learns of it from run_finished_.
+    state->window_.post([state, code] { state->run_ended(code); });
+    state->run_finished_.set();
+}
+
+Jotter::Jotter(Window& window) : window_(window) {}
+
+Jotter::~Jotter() {
+    if (running()) {
+        stop_event_->set();
+        run_thread_.join();
+    }
+    if (context_ready_) Quill_term(&context_);
+}
+
+std::string Jotter::open() {
+    if (Quill_init(&context_) == 0) return std::string(init_failed);
+    context_.reject_hex_names = 1;
+
+    program_.random_seed = 1;
+    program_.apply_random_seed = 1;
+    program_.if_stack_size = 16;
+    program_.for_stack_size = 16;
+    program_.gosub_stack_size = 16;
+    // Variables that programs create are temporary, and nothing deletes
+    // them: they stay from one run to the next.
+    program_.temporary_variables = 1;
+    program_.comment_colon_ends = 1;
+    program_.check_duplicate_labels = 1;
+    program_.on_poll = check_stop;
+    print_entry_ = {"print", 5, print_statement, &window_};
+    program_.statements = &print_entry_;
+    program_.statement_count = 1;
+
+    stop_event_.reset(new (std::nothrow) quill::platform::Event());
+    if (!stop_event_) {
+        Quill_term(&context_);
+        return std::string(event_failed);
+    }
+    program_.host_data = stop_event_.get();
+    context_ready_ = true;
+    window_.enable_controls(idle_controls);
+    return {};
+}
+
+void Jotter::run(std::string_view source_utf8) {
+    if (!context_ready_ || running()) return;
+    std::string bytes;
+    try {
+        bytes = quill::platform::utf8_to_cp932(source_utf8);
+    } catch (const std::bad_alloc&) {
+        window_.set_output(std::string(no_memory));
+        return;
+    }
+    if (bytes.empty()) {
+        window_.set_output(std::string(empty_source));
+        return;
+    }
+    source_.reset(new (std::nothrow) char[bytes.size() + 1]());
+    if (!source_) {
+        window_.set_output(std::string(no_memory));
+        return;
+    }
+    std::memcpy(source_.get(), bytes.data(), bytes.size());
+    program_.source = source_.get();
+    program_.source_length = bytes.size();
+
+    window_.enable_controls(running_controls);
+    window_.set_output({});
+    run_finished_.reset();
+    try {
+        run_thread_ = std::thread(run_thread_main, this);
+    } catch (const std::system_error&) {
+        window_.set_output(std::string(thread_failed));
+        source_.reset();
+        window_.enable_controls(idle_controls);
+    }
+}
+
+void Jotter::stop() {
+    if (!running()) return;
+    window_.enable_controls(stopping_controls);
+    stop_event_->set();
+}
+
+void Jotter::forget_run() {
+    run_thread_.join();
+    source_.reset();
+    program_.source = nullptr;
+    stop_event_->reset();
+}
+
+void Jotter::run_ended(intptr_t code) {
+    // A close that already waited for the thread has cleaned up.
+    if (!running()) return;
+    forget_run();
+    if (code != 0) window_.set_output(show_result(code, program_.error_inner));
+    window_.enable_controls(idle_controls);
+}
+
+bool Jotter::close() {
+    if (running()) {
+        if (!run_finished_.wait(150)) {
+            stop_event_->set();
+            return false;
+        }
+        forget_run();
+    }
+    if (context_ready_) {
+        Quill_term(&context_);
+        context_ready_ = false;
+    }
+    stop_event_.reset();
+    return true;
+}
+
+}  // namespace jotter

@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""jotter-host end to end, as a person uses it, on a virtual X display.
+
+Run under xvfb-run: end_to_end.py <jotter-host> <directory for screenshots>
+
+Types programs into the Jotter dialog with xdotool, clicks RUN, reads the
+output field back through the clipboard (select all, copy; read with Xlib
+through ctypes, so nothing beyond xdotool and ImageMagick is needed), takes a
+screenshot, and finally closes the main window while a program runs: the
+dialog must stop the run, close, and let the program end normally.
+"""
+import ctypes
+import subprocess
+import sys
+import time
+
+HOST, OUT_DIR = sys.argv[1], sys.argv[2]
+# The dialog is 211 x 30 dialog units: the source field on top, below it the
+# output field (0..166), RUN (166..188) and STOP (189..211).
+SOURCE, OUTPUT, RUN = (105, 7), (80, 22), (177, 22)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
+
+
+def find_window(name, timeout=30):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            return found[0]
+        time.sleep(0.2)
+    sys.exit(f"no window named {name!r} appeared")
+
+
+def geometry(window):
+    values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def click(window, units):
+    x, y, width, height = geometry(window)
+    xdotool("mousemove", "--sync", str(x + width * units[0] // 211), str(y + height * units[1] // 30))
+    xdotool("click", "1")
+
+
+def run_program(window, program):
+    click(window, SOURCE)
+    xdotool("key", "ctrl+a", "BackSpace")
+    xdotool("type", "--delay", "20", program)
+    click(window, RUN)
+
+
+def output_text(window):
+    display.clear_clipboard()
+    click(window, OUTPUT)
+    xdotool("key", "ctrl+a", "ctrl+c")
+    return display.clipboard_text()
+
+
+def expect_output(window, program, expected):
+    run_program(window, program)
+    deadline = time.time() + 20
+    text = None
+    while time.time() < deadline:
+        time.sleep(0.5)
+        text = output_text(window)
+        if text == expected:
+            return
+    sys.exit(f"{program!r} shows {text!r}, expected {expected!r}")
+
+
+class Display:
+    """The few Xlib calls that xdotool lacks: the clipboard and a polite close."""
+
+    CLIENT_MESSAGE, SELECTION_NOTIFY = 33, 31
+
+    class Event(ctypes.Union):
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+        class Selection(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong),
+                        ("selection", ctypes.c_ulong), ("target", ctypes.c_ulong),
+                        ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
+
+        _fields_ = [("type", ctypes.c_int), ("client", ClientMessage), ("selection", Selection),
+                    ("pad", ctypes.c_long * 24)]
+
+    def __init__(self):
+        x = self.x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        pointer, ulong, integer = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int
+        for name, result, arguments in [
+                ("XOpenDisplay", pointer, [ctypes.c_char_p]),
+                ("XCloseDisplay", integer, [pointer]),
+                ("XInternAtom", ulong, [pointer, ctypes.c_char_p, integer]),
+                ("XDefaultRootWindow", ulong, [pointer]),
+                ("XCreateSimpleWindow", ulong, [pointer, ulong, integer, integer, ctypes.c_uint,
+                                                ctypes.c_uint, ctypes.c_uint, ulong, ulong]),
+                ("XGetSelectionOwner", ulong, [pointer, ulong]),
+                ("XSetSelectionOwner", integer, [pointer, ulong, ulong, ulong]),
+                ("XConvertSelection", integer, [pointer, ulong, ulong, ulong, ulong, ulong]),
+                ("XNextEvent", integer, [pointer, pointer]),
+                ("XSendEvent", integer, [pointer, ulong, integer, ctypes.c_long, pointer]),
+                ("XGetWindowProperty", integer, [pointer, ulong, ulong, ctypes.c_long, ctypes.c_long, integer,
+                                                 ulong, pointer, pointer, pointer, pointer, pointer]),
+                ("XFree", integer, [pointer]),
+                ("XFlush", integer, [pointer])]:
+            getattr(x, name).restype = result
+            getattr(x, name).argtypes = arguments
+        self.display = x.XOpenDisplay(None)
+        if not self.display:
+            sys.exit("cannot open the X display")
+        self.window = x.XCreateSimpleWindow(self.display, x.XDefaultRootWindow(self.display),
+                                            0, 0, 1, 1, 0, 0, 0)
+        self.clipboard = x.XInternAtom(self.display, b"CLIPBOARD", 0)
+
+    def clear_clipboard(self):
+        """Nobody owns the clipboard afterwards, so copying an empty field
+        is not mistaken for older text."""
+        self.x.XSetSelectionOwner(self.display, self.clipboard, 0, 0)
+        self.x.XFlush(self.display)
+
+    def clipboard_text(self):
+        x = self.x
+        if x.XGetSelectionOwner(self.display, self.clipboard) == 0:
+            return ""
+        target = x.XInternAtom(self.display, b"UTF8_STRING", 0)
+        into = x.XInternAtom(self.display, b"JOTTER_TEST_CLIPBOARD", 0)
+        x.XConvertSelection(self.display, self.clipboard, target, into, self.window, 0)
+        event = self.Event()
+        while True:
+            x.XNextEvent(self.display, ctypes.byref(event))
+            if event.type == self.SELECTION_NOTIFY:
+                break
+        if event.selection.property == 0:
+            return ""
+        kind, unit, count, left = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        x.XGetWindowProperty(self.display, self.window, into, 0, 1 << 20, 1, 0, ctypes.byref(kind),
+                             ctypes.byref(unit), ctypes.byref(count), ctypes.byref(left), ctypes.byref(data))
+        if not data.value:
+            return ""
+        text = ctypes.string_at(data.value, count.value).decode("utf-8")
+        x.XFree(data)
+        return text
+
+    def close_window(self, window):
+        """Asks a window to close as a window manager does (WM_DELETE_WINDOW)."""
+        event = self.Event()
+        event.client.type = self.CLIENT_MESSAGE
+        event.client.window = int(window)
+        event.client.message_type = self.x.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = self.x.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        self.x.XSendEvent(self.display, int(window), 0, 0, ctypes.byref(event))
+        self.x.XFlush(self.display)
+
+
+display = Display()
+host = subprocess.Popen([HOST])
+try:
+    main_window = find_window("jotter-host")
+    jotter = find_window("Jotter")
+    xdotool("windowfocus", "--sync", jotter)
+
+    expect_output(jotter, "@print 1/3", "0.3333333333333333")
+    expect_output(jotter, "n = 6", "")
+    expect_output(jotter, "@print n * 7", "42")
+    subprocess.run(["import", "-window", "root", f"{OUT_DIR}/jotter-host-run.png"], check=True)
+    expect_output(jotter, "if 1/0 then a = 1",
+                  "if の条件式で Quill のエラーが発生しました ... 除数ゼロの除算・剰余計算が行われました")
+    subprocess.run(["import", "-window", "root", f"{OUT_DIR}/jotter-host-error.png"], check=True)
+
+    # Closing the owner while a program runs: the run is stopped, the dialog
+    # closes, then the program ends by itself with status 0.
+    run_program(jotter, "$top: n = n + 1: goto top")
+    time.sleep(1)
+    if host.poll() is not None:
+        sys.exit("jotter-host ended before it was closed")
+    display.close_window(main_window)
+    status = host.wait(timeout=30)
+    if status != 0:
+        sys.exit(f"jotter-host ended with status {status}")
+    print("jotter-host: printed, failed, stopped and closed as expected")
+finally:
+    if host.poll() is None:
+        host.kill()
