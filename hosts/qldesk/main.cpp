@@ -61,7 +61,11 @@ int main(int argc, char** argv) {
     if (file_name != nullptr)
         dialog.set_file_name(QFileInfo(QString::fromLocal8Bit(file_name)).absoluteFilePath());
     if (!dialog.open_desk()) return 1;
+    // Shown without modality: a modal main dialog would block the windows
+    // that belong to no dialog (pause's box, the graphics window).
+    QObject::connect(&dialog, &QDialog::finished, &application, &QApplication::quit);
+    dialog.show();
     if (run_at_start) QTimer::singleShot(0, &dialog, [&dialog] { dialog.press_run(); });
-    dialog.exec();
+    application.exec();
     return 0;
 }
