@@ -105,6 +105,8 @@ TEST_F(Dialogs, RunButtonDisablesTheOthersUntilTheRunEnds) {
     EXPECT_EQ(button(1)->text(), QStringLiteral("中断"));
     EXPECT_TRUE(button(1)->isEnabled());
     for (int id : {2, 1006, 1000, 1017, 1018}) EXPECT_FALSE(button(id)->isEnabled()) << id;
+    // The field as a person would have it (the scratch path says nothing).
+    dialog.set_file_name(QStringLiteral("/home/user/basic/wait.bas"));
     save_screenshot(&dialog, "qldesk-main-running");
 
     // Closing does nothing while the program runs.
