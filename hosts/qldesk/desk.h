@@ -42,7 +42,6 @@ struct host_state {
 };
 
 inline constexpr int statement_count = 31;
-inline constexpr intptr_t run_finished_command = 9999;
 
 // Texts of the run button (UTF-8).
 inline constexpr const char* run_text = "実行";

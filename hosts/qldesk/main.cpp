@@ -25,31 +25,26 @@ void print_usage(std::FILE* stream) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Our own options are read before Qt's, so that --help needs no display.
-    bool run_at_start = false;
-    const char* file_name = nullptr;
+    // --help is answered before Qt starts, so that it needs no display.
     for (int index = 1; index < argc; ++index) {
-        const char* argument = argv[index];
-        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
+        if (std::strcmp(argv[index], "--help") == 0 || std::strcmp(argv[index], "-h") == 0) {
             print_usage(stdout);
             return 0;
-        }
-        if (std::strcmp(argument, "--run") == 0) {
-            run_at_start = true;
-        } else if (argument[0] == '-' && argument[1] != '\0') {
-            continue;  // Qt's own options (-platform, -style, ...) and their values
-        } else if (file_name == nullptr) {
-            file_name = argument;
         }
     }
 
     QApplication application(argc, argv);
-    // Qt took its own options out of argv; read the file name again from what is left.
-    file_name = nullptr;
+    // Qt has taken its own options (-platform, ...) out of argv by now.
+    bool run_at_start = false;
+    const char* file_name = nullptr;
     for (int index = 1; index < argc; ++index) {
-        if (argv[index][0] != '-') {
+        if (std::strcmp(argv[index], "--run") == 0 && !run_at_start) {
+            run_at_start = true;
+        } else if (file_name == nullptr) {
             file_name = argv[index];
-            break;
+        } else {
+            print_usage(stderr);
+            return 2;
         }
     }
     if (run_at_start && file_name == nullptr) {

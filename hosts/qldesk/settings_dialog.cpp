@@ -49,6 +49,7 @@ SettingsDialog::SettingsDialog(Desk& desk, QWidget* parent) : QDialog(parent), d
 
     make_label(this, units, QRect(7, 9, 60, 8), "乱数の初期値");
     seed_field_ = make_control<QLineEdit>(this, units, 1001, QRect(70, 7, 90, 12));
+    seed_field_->setMaxLength(31);
     seed_from_time_ = make_control<QCheckBox>(this, units, 1007, QRect(168, 8, 80, 10));
     seed_from_time_->setText(QStringLiteral("時間を設定"));
 

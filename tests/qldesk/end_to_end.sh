@@ -40,13 +40,21 @@ click_at() { xdotool mousemove --window "$1" "$2" "$3" sleep 0.2 click 1; }
 line_of() {
     local id=$1 line=$2
     xdotool mousemove --window "$id" 100 $((15 * line - 2)) sleep 0.2 click --repeat 3 --delay 50 1
-    sleep 0.3
-    "$read_selection" 2>/dev/null
+    # A slow program may take a moment to own the selection.
+    local text
+    for _ in 1 2 3 4 5; do
+        sleep 0.3
+        text=$("$read_selection" 2>/dev/null)
+        [ -n "$text" ] && break
+    done
+    echo "$text"
 }
 
 pause_title='^ql_basic - 一時停止$'
 report_title='^QL BASIC$'
 main_title='^QL BASIC 64 bit$'
+
+"$qldesk" --help | grep -q -- "--run FILE" || fail "--help does not name --run"
 
 cd "$scratch/.." || exit 1
 "$qldesk" --run "$scratch/own_statements.bas" 2>"$output/e2e-stderr.txt" &

@@ -70,6 +70,7 @@ TEST_F(Settings, EachCheckRefusesWithItsMessageAndStoresNothingElse) {
         {"zzz", true, {"8", "-1", "8", "8"}, "for ネスト数には 1 以上の整数を設定してください"},
     };
     for (const Case& c : cases) {
+        TearDown();
         SetUp();
         SettingsForm form = qldesk::read_settings(state, seed);
         form.seed = c.seed;
@@ -85,9 +86,7 @@ TEST_F(Settings, EachCheckRefusesWithItsMessageAndStoresNothingElse) {
         EXPECT_EQ(state.context.paren_limit, 64);
         EXPECT_EQ(state.program.temporary_variables, 1);
         EXPECT_NE(state.program.on_poll, nullptr);
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(Settings, OkStoresEverySetting) {
