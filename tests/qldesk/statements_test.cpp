@@ -3,6 +3,7 @@
 // table.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -190,9 +191,13 @@ TEST_F(StatementRuns, PauseFailsWithTheCodeOfItsItems) {
 
 TEST_F(StatementRuns, PauseBoxLeavesTheDialogFreeAndEndsOnAStopRequest) {
     boxes.hold(true);
-    ASSERT_TRUE(desk.start_run(files.write("pause.bas", "@pause \"waiting\"\n")));
+    ASSERT_TRUE(desk.start_run(files.write(
+        "pause.bas", "count = 3\n@pause \"count = \"; count; \", OK to go on\"\n")));
     QMessageBox* box = wait_for_box();
     ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("count = 3, OK to go on"));
+    QDir().mkpath(QLDESK_SCREENSHOT_DIR);
+    box->grab().save(QStringLiteral(QLDESK_SCREENSHOT_DIR "/qldesk-pause.png"));
     EXPECT_EQ(box->windowModality(), Qt::NonModal);
     EXPECT_EQ(box->parentWidget(), nullptr);
     EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
