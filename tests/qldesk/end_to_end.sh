@@ -1,0 +1,124 @@
+#!/bin/bash
+# end_to_end.sh - qldesk as a person uses it, under a virtual X display:
+# started with --run on the sample program, answering its pause box with the
+# mouse, running it again and stopping it from the pause box, naming a missing
+# file, and closing with "終了". Screenshots go to the output directory.
+#
+# usage: xvfb-run -a bash end_to_end.sh QLDESK READ_SELECTION EXAMPLES_DIR OUTPUT_DIR
+set -u
+qldesk=$1
+read_selection=$2
+examples=$3
+output=$4
+mkdir -p "$output"
+scratch=$(mktemp -d)
+trap 'kill $pid 2>/dev/null; rm -rf "$scratch"' EXIT
+cp "$examples/own_statements.bas" "$examples/square.bas" "$scratch/"
+
+fail() { echo "FAIL: $*"; import -window root "$output/e2e-failure.png"; exit 1; }
+
+# The id of the visible window whose title matches, waiting up to 10 s.
+visible() { timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1; }
+gone() {
+    for _ in $(seq 50); do
+        [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Clicks at a point given from the window's right and bottom edges (message
+# box buttons sit at the bottom right).
+click_from_corner() {
+    local id=$1 right=$2 bottom=$3
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    click_at "$id" $((WIDTH - right)) $((HEIGHT - bottom))
+}
+# The pointer rests a moment before the click, as a hand's would.
+click_at() { xdotool mousemove --window "$1" "$2" "$3" sleep 0.2 click 1; }
+# One line of what a message box says: the line selected with a triple
+# click, as a person selects it to copy it (lines are 15 pixels apart).
+line_of() {
+    local id=$1 line=$2
+    xdotool mousemove --window "$id" 100 $((15 * line - 2)) sleep 0.2 click --repeat 3 --delay 50 1
+    # A slow program may take a moment to own the selection.
+    local text
+    for _ in 1 2 3 4 5; do
+        sleep 0.3
+        text=$("$read_selection" 2>/dev/null)
+        [ -n "$text" ] && break
+    done
+    echo "$text"
+}
+
+pause_title='^ql_basic - 一時停止$'
+report_title='^QL BASIC$'
+main_title='^QL BASIC 64 bit$'
+
+"$qldesk" --help | grep -q -- "--run FILE" || fail "--help does not name --run"
+
+cd "$scratch/.." || exit 1
+"$qldesk" --run "$scratch/own_statements.bas" 2>"$output/e2e-stderr.txt" &
+pid=$!
+
+main=$(visible "$main_title")
+[ -n "$main" ] || fail "the main dialog did not open"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+main_width=$WIDTH
+main_height=$HEIGHT
+# Dialog units of the main dialog (257 x 41) to pixels.
+run_x=$((182 * main_width / 257)); buttons_y=$((30 * main_height / 41))
+close_x=$((228 * main_width / 257))
+field_x=$((136 * main_width / 257)); field_y=$((13 * main_height / 41))
+
+# 1. --run started the program: it ran square.bas through externalcode (it
+#    ends at once when that fails) and now shows its pause box.
+box=$(visible "$pause_title")
+[ -n "$box" ] || fail "no pause box after --run"
+sleep 0.3
+import -window root "$output/e2e-pause.png"
+said=$(line_of "$box" 1)
+[ "$said" = "1 + 2 + ... + 10 = 55, squared 3025" ] || fail "the pause box says: $said"
+click_from_corner "$box" 137 23      # OK
+gone "$pause_title" || fail "the pause box stayed after OK"
+sleep 1
+[ -z "$(xdotool search --onlyvisible --name "$report_title")" ] || fail "a report after a good run"
+
+# 2. Run again and stop it from the pause box: the run ends with a report.
+click_at "$main" "$run_x" "$buttons_y"
+box=$(visible "$pause_title")
+[ -n "$box" ] || fail "no pause box on the second run"
+click_from_corner "$box" 44 23       # Cancel
+report=$(visible "$report_title")
+[ -n "$report" ] || fail "no report after Cancel"
+sleep 0.3
+import -window root "$output/e2e-report.png"
+# The code, its message and the line of the pause statement.
+said="$(line_of "$report" 1)|$(line_of "$report" 2)|$(line_of "$report" 4)"
+[ "$said" = "エラーコード -900|アプリケーション、またはユーザから中断命令が出されました|行 19" ] ||
+    fail "the report says: $said"
+click_from_corner "$report" 44 23    # OK
+gone "$report_title" || fail "the report stayed"
+
+# 3. A file that is not there: the one-line message instead of a run.
+click_at "$main" "$field_x" "$field_y"
+xdotool key ctrl+a
+xdotool type --delay 20 "$scratch/missing.bas"
+click_at "$main" "$run_x" "$buttons_y"
+message=$(visible "$report_title")
+[ -n "$message" ] || fail "no message for a missing file"
+said=$(line_of "$message" 1)
+[ "$said" = "ソースファイルを読み込めません" ] || fail "the missing-file message says: $said"
+click_from_corner "$message" 44 23
+gone "$report_title" || fail "the message stayed"
+
+# 4. "終了" closes qldesk.
+click_at "$main" "$close_x" "$buttons_y"
+for _ in $(seq 50); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 $pid 2>/dev/null && fail "qldesk did not end after 終了"
+wait $pid
+status=$?
+[ $status -eq 0 ] || fail "qldesk ended with status $status"
+echo "PASS"
