@@ -132,7 +132,7 @@ void Canvas::set_pixel(int64_t x, int64_t y, Colour colour) {
 }
 
 // The pixel of each column (or row, for steep lines) is the one nearest to
-// the ideal line, halves rounded towards the second end; the line is always
+// the ideal line, halves rounded to the larger coordinate; the line is always
 // walked from its left (or top) end, so both directions give the same pixels.
 void Canvas::line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Colour colour) {
     std::lock_guard lock(mutex_);
