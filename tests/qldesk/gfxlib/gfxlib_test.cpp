@@ -14,10 +14,12 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "canvas.h"
 #include "desk_host.h"
+#include "load_source.h"
 #include "window.h"
 
 namespace {
@@ -415,6 +417,36 @@ TEST_F(WindowTest, SaveImageWritesAPngOfThePicture) {
     quill::gfx::set_save_name_chooser([](QWidget*) { return QString(); });
     window_->actions().first()->trigger();
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// The example programs, run from a scratch copy of their folder as qldesk
+// runs them (their directory current); the window is saved as a screenshot.
+TEST_F(WindowTest, ExamplesDrawTheirPictures) {
+    namespace fs = std::filesystem;
+    fs::path scratch = fs::temp_directory_path() / "gfxlib_test_examples";
+    fs::remove_all(scratch);
+    fs::copy(QUILL_EXAMPLES_DIR, scratch);
+    fs::path previous = fs::current_path();
+    fs::current_path(scratch);
+    fs::create_directories(QUILL_SCREENSHOT_DIR);
+
+    DeskHost host;
+    for (const char* name : {"mandelbrot", "plot", "write_sales", "barchart"}) {
+        auto source = quill::host::load_source((std::string(name) + ".bas").c_str());
+        ASSERT_TRUE(source.has_value()) << name;
+        auto outcome = host.run(source->text.get());
+        EXPECT_EQ(outcome.code, 0) << name << " line " << outcome.line;
+        if (std::string(name) == "write_sales") {
+            EXPECT_TRUE(fs::exists("sales.dat"));
+            continue;
+        }
+        let_gui_run(80);
+        QImage shown = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, canvas().snapshot()) << name;
+        shown.save(QString::fromStdString(std::string(QUILL_SCREENSHOT_DIR) + "/gfx-" + name + ".png"));
+    }
+    fs::current_path(previous);
+    fs::remove_all(scratch);
 }
 
 TEST(WindowLifetime, DestroyBeforeTheWindowExistsEndsTheThread) {
