@@ -53,6 +53,11 @@ Canvas::Canvas(int width, int height) { resize(width, height); }
 
 void Canvas::resize(int width, int height) {
     std::lock_guard lock(mutex_);
+    // The same size keeps the picture: a program may have drawn before the
+    // window was made.
+    if (!image_.isNull() && image_.width() == std::max(width, 1) &&
+        image_.height() == std::max(height, 1))
+        return;
     image_ = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     image_.fill(to_rgb(0));
     bits_ = reinterpret_cast<uint32_t*>(image_.bits());

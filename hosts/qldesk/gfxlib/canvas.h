@@ -36,7 +36,7 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    // Starts over with a new size, all black.
+    // Starts over with a new size, all black; the same size changes nothing.
     void resize(int width, int height);
     int width() const;
     int height() const;

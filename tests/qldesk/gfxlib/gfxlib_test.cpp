@@ -449,6 +449,24 @@ TEST_F(WindowTest, ExamplesDrawTheirPictures) {
     fs::remove_all(scratch);
 }
 
+TEST(WindowLifetime, APictureDrawnBeforeTheWindowIsMadeIsKept) {
+    // qldesk may start a run before the GUI thread has made the window.
+    DeskHost host;
+    ASSERT_EQ(host.run("@gcls mkrgb(255, 255, 255)\n@pset 3, 3, 255").code, 0);
+    QWidget* window = nullptr;
+    graphics_params params{nullptr, nullptr, &window, "QL BASIC", 640, 480};
+    std::thread thread([&] { grpWindow(&params); });
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_NE(window, nullptr);
+    QImage shown = window->grab().toImage();
+    EXPECT_EQ(shown.pixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(shown.pixel(3, 3), 0xFFFF0000u);
+    grp_destroy(window);
+    thread.join();
+}
+
 TEST(WindowLifetime, DestroyBeforeTheWindowExistsEndsTheThread) {
     // qldesk may close before the GUI thread has made the window.
     QWidget* window = nullptr;
