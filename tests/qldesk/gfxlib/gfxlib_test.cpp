@@ -394,6 +394,19 @@ TEST_F(WindowTest, RepaintsWhileAProgramKeepsDrawing) {
     }
 }
 
+TEST_F(WindowTest, AClosedWindowComesBackWhenTheNextRunDraws) {
+    window_->close();
+    let_gui_run(20);
+    ASSERT_FALSE(window_->isVisible());
+    DeskHost host;
+    ASSERT_EQ(host.run("x = 1").code, 0);  // a run that does not draw leaves it closed
+    let_gui_run(20);
+    EXPECT_FALSE(window_->isVisible());
+    ASSERT_EQ(host.run("@pset 1, 1, 255").code, 0);
+    let_gui_run(20);
+    EXPECT_TRUE(window_->isVisible());
+}
+
 TEST_F(WindowTest, SaveImageWritesAPngOfThePicture) {
     DeskHost host;
     ASSERT_EQ(host.run("@gcls 255\n@fillrect 10, 10, 20, 20, mkrgb(0, 255, 0)").code, 0);
