@@ -171,27 +171,33 @@ void ConsoleWindow::push_bytes(const std::string& bytes) {
 void ConsoleWindow::keyPressEvent(QKeyEvent* event) {
     bool control = event->modifiers() & Qt::ControlModifier;
     bool shift = event->modifiers() & Qt::ShiftModifier;
+    int key_pressed = event->key();
     // Ctrl+C copies while something is selected (and gives code 3 to the
     // program otherwise); Ctrl+Shift+C and Ctrl+Insert always copy.
-    if ((control && event->key() == Qt::Key_C && (has_selection_ || shift)) ||
-        (control && event->key() == Qt::Key_Insert)) {
+    if ((control && key_pressed == Qt::Key_C && (has_selection_ || shift)) ||
+        (control && key_pressed == Qt::Key_Insert)) {
         copy_selection();
         has_selection_ = false;
         update();
         return;
     }
-    has_selection_ = false;
-    int special = special_key_code(event->key());
-    if (special != 0) {
-        input_->push(&special, 1);
-        return;
-    }
-    QString text = event->text();
-    if (text.isEmpty()) {
+    int code = special_key_code(key_pressed);
+    // Ctrl and a letter give the control codes 1 to 26 on every platform.
+    if (code == 0 && control && key_pressed >= Qt::Key_A && key_pressed <= Qt::Key_Z)
+        code = key_pressed - Qt::Key_A + 1;
+    if (code != 0) {
+        input_->push(&code, 1);
+    } else if (!event->text().isEmpty()) {
+        push_bytes(quill::platform::utf8_to_cp932(event->text().toStdString()));
+    } else {
+        // Shift, Ctrl and the other keys without a code keep the selection.
         QWidget::keyPressEvent(event);
         return;
     }
-    push_bytes(quill::platform::utf8_to_cp932(text.toStdString()));
+    if (has_selection_) {
+        has_selection_ = false;
+        update();
+    }
 }
 
 void ConsoleWindow::inputMethodEvent(QInputMethodEvent* event) {
@@ -256,7 +262,10 @@ QString ConsoleWindow::selected_text() const {
     if (!has_selection_) return {};
     Position from = reading_order(anchor_, extent_) ? anchor_ : extent_;
     Position to = reading_order(anchor_, extent_) ? extent_ : anchor_;
-    return QString::fromStdString(quill::platform::cp932_to_utf8(shown_.text(from, to)));
+    // Blank rows at the end of a selection are left out of the copy.
+    std::string bytes = shown_.text(from, to);
+    while (!bytes.empty() && bytes.back() == '\n') bytes.pop_back();
+    return QString::fromStdString(quill::platform::cp932_to_utf8(bytes));
 }
 
 void ConsoleWindow::copy_selection() const {

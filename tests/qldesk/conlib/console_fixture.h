@@ -32,6 +32,19 @@ protected:
             Quill_statement_handler handler;
             bool takes_program;
         };
+        // sleep stands in for qldesk's own, which the sample programs use.
+        Quill_user_statement sleep{};
+        sleep.name = "sleep";
+        sleep.name_length = 5;
+        sleep.handler = [](Quill_context* context, char* args, uintptr_t, void* data) -> intptr_t {
+            context->expr_text = args;
+            intptr_t result = Quill(context);
+            if (result != 0) return result;
+            auto* stop = static_cast<quill::platform::Event*>(data);
+            return stop->wait(static_cast<uint32_t>(context->result)) ? -900 : 0;
+        };
+        sleep.handler_data = &stop_;
+        statements_.push_back(sleep);
         const Entry entries[] = {
             {"cls", usr_cls, false},       {"locate", usr_locate, false},
             {"print", usr_print, false},   {"color", usr_color, false},

@@ -57,17 +57,16 @@ TEST_F(Window, IsHiddenUntilAProgramWritesAndShowsTheCells) {
     ASSERT_NE(window(), nullptr);
     EXPECT_EQ(window()->objectName(), "console");
     EXPECT_FALSE(window()->isVisible());
-    ASSERT_EQ(run("@color 10: @print \"hello\""), 0);
+    ASSERT_EQ(run("@color 10, 4: @print \"hello\""), 0);
     settle();
     EXPECT_TRUE(window()->isVisible());
     QImage image = window()->grab().toImage();
     EXPECT_EQ(image.size(), window()->size());
-    // Somewhere in the first cells the bright green of colour 10 is drawn.
-    bool green = false;
-    for (int y = 0; y < image.height() / 25 && !green; ++y)
-        for (int x = 0; x < image.width() / 16 && !green; ++x)
-            green = image.pixel(x, y) == ConsoleWindow::palette_colour(10).rgb();
-    EXPECT_TRUE(green);
+    // The first cell has the dark red background of colour 4, the next row
+    // the black of colour 0.
+    int cell_height = image.height() / 25;
+    EXPECT_EQ(image.pixel(0, 0), ConsoleWindow::palette_colour(4).rgb());
+    EXPECT_EQ(image.pixel(0, cell_height + 1), ConsoleWindow::palette_colour(0).rgb());
 }
 
 TEST_F(Window, ClosingHidesItAndTheNextWriteShowsItAgain) {
@@ -150,10 +149,18 @@ TEST_F(Window, AProgramThatPrintsFastIsNotHeldUpAndTheLastLinesShow) {
 
 // The console after the sample programs of examples/qldesk, for the docs.
 TEST_F(Window, ScreenshotsOfTheSamplePrograms) {
-    for (const char* name : {"console_table.bas", "console_menu.bas"}) {
+    // The guessing game draws 42 first with the seed 1.
+    program_.apply_random_seed = 1;
+    program_.random_seed = 1;
+    for (const char* name : {"console_table.bas", "console_menu.bas", "console_guess.bas"}) {
         std::string source = read_file(std::string(QUILL_EXAMPLES_DIR "/qldesk/") + name);
         ASSERT_FALSE(source.empty()) << name;
         if (std::string(name) == "console_menu.bas") type("", {'2', 'q'});
+        if (std::string(name) == "console_guess.bas") {
+            type("50");
+            type("25");
+            type("6*7");
+        }
         source_ = source;
         program_.source = source_.c_str();
         program_.source_length = source_.size();
