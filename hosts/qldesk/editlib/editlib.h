@@ -1,6 +1,7 @@
 // editlib.h - the text-edit library of qldesk: cuts the arguments of a
-// statement such as pause into pieces (quoted text, expression values
-// formatted as print formats them, separators) and assembles text from them.
+// statement such as pause into pieces, with the items and formatting of the
+// print statement (quoted text, expression values, chr, insspc, str), and
+// assembles text from them.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +19,8 @@ struct edit_buffer {
 
 // Kinds of pieces that text_edit hands to its callback.
 enum edit_piece_kind : int {
-    edit_piece_text = 0,       // the bytes of a double-quoted string
-    edit_piece_separator = 1,  // a ";" or "," between items
-    edit_piece_value = 2,      // an expression's value, formatted as print does
+    edit_piece_text = 0,      // bytes that the items produce
+    edit_piece_line_end = 1,  // the line end that print would write behind the items
 };
 
 // Called once per piece; returns 0 or a result code, which ends text_edit.
@@ -29,8 +29,9 @@ typedef intptr_t (*edit_piece_callback)(const char* piece, size_t length, int ki
 
 extern "C" {
 
-// Walks the argument text and calls piece for each piece. Returns 0 or a
-// result code (of the evaluator, of the callback, or -100).
+// Walks the argument text (which it may alter while it works, putting every
+// byte back) and calls piece for each piece. Returns 0 or a result code (of
+// the evaluator, of the callback, or of the items).
 QUILL_HOST_EXPORT intptr_t text_edit(Quill_context* context, char* text,
                                      edit_piece_callback piece, edit_buffer* buffer);
 

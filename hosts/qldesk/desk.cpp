@@ -1,0 +1,352 @@
+// desk.cpp - the run cycle of qldesk: opening and closing, start_run,
+// run_thread_main, finish_run and stop requests.
+//
+// Threads meet only where the design says: the stop event (GUI -> run
+// thread), queued calls onto receiver_ (run thread -> GUI), and the join of a
+// thread that has already posted its end.
+
+#include "desk.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+
+#include <filesystem>
+#include <iterator>
+#include <system_error>
+
+#include "dialog.h"
+#include "msglib.h"
+#include "statements.h"
+#include "tick.h"
+
+namespace qldesk {
+namespace {
+
+const QString caption = QStringLiteral("QL BASIC");
+
+Desk* current_desk = nullptr;
+
+// Words of the statements' arguments that may not become variables.
+const char* reserved_words[] = {"as", "input", "output", "append", "chr", "insspc", "str"};
+
+void show_error(QWidget* owner, const char* text) {
+    quill::platform::message_box(owner, QString::fromUtf8(text), caption,
+                                 QMessageBox::Critical);
+}
+
+// The defaults of the program record; source and length are set per run.
+void set_program_defaults(Quill_program& program) {
+    program = Quill_program{};
+    program.random_seed = 1;
+    program.if_stack_size = 16;
+    program.for_stack_size = 16;
+    program.gosub_stack_size = 16;
+    program.temporary_variables = 1;
+    program.check_duplicate_labels = 1;
+    program.check_statement_names = 1;
+    program.apply_random_seed = 1;
+    program.on_start = record_start_tick;
+    program.on_poll = check_stop;
+    program.on_end = record_end_tick;
+}
+
+}  // namespace
+
+Desk::Desk() = default;
+
+Desk::~Desk() {
+    if (running()) {
+        stop_event_.set();
+        if (console_made_) conlib_wake(&console_);
+        run_thread_.join();
+        source_ = {};
+    }
+    if (pause_box_ != nullptr) answer_pause(false);
+    close();
+}
+
+Desk* Desk::current() { return current_desk; }
+
+QString Desk::run_button_text() const {
+    return QString::fromUtf8(running() ? stop_text : run_text);
+}
+
+bool Desk::open(QWidget* main_window) {
+    if (open_) return true;
+    state_.main_window = main_window;
+
+    // 1. The context.
+    if (Quill_init(&state_.context) == 0) {
+        show_error(main_window, "Quill の初期化に失敗しました");
+        return false;
+    }
+
+    // 2. The defaults.
+    set_program_defaults(state_.program);
+    state_.last_result = 0;
+    state_.nest_depth = 0;
+    state_.seed_from_time = 1;
+    state_.show_time = 0;
+    seed_ = 1;
+    state_.context.reject_hex_names = 1;
+    fill_statement_table(*this, statements_);
+    state_.program.statements = statements_;
+    state_.program.statement_count = statement_count;
+
+    // 3. The functions.
+    if (Quill_setfunc(&state_.context, "mkrgb", 3, user_f_mkrgb, 0) <= 0 ||
+        Quill_setfunc(&state_.context, "fsize", 1, user_f_fsize,
+                      reinterpret_cast<intptr_t>(&files_)) <= 0 ||
+        Quill_setfunc(&state_.context, "tick", 0, tick, 0) <= 0) {
+        Quill_term(&state_.context);
+        show_error(main_window, "数学関数の登録に失敗しました");
+        return false;
+    }
+
+    // 4. The constants.
+    if (Quill_setconst(&state_.context, "win_width", 640) <= 0 ||
+        Quill_setconst(&state_.context, "win_height", 480) <= 0 ||
+        Quill_setconst(&state_.context, "console_width", 80) <= 0 ||
+        Quill_setconst(&state_.context, "console_height", 25) <= 0) {
+        Quill_term(&state_.context);
+        show_error(main_window, "定数登録に失敗しました");
+        return false;
+    }
+
+    // 5. Reserved words and the stop event (a member, so its creation cannot
+    // fail here; the table and the callbacks already point at it).
+    state_.context.reserved_names = reserved_words;
+    state_.context.reserved_count = std::size(reserved_words);
+    stop_event_.reset();
+    state_.program.host_data = &stop_event_;
+
+    // 6. The graphics window's thread.
+    graphics_window_ = nullptr;
+    graphics_params_ = graphics_params{nullptr, main_window, &graphics_window_, "QL BASIC", 640,
+                                       480};
+    try {
+        graphics_thread_ = std::thread(grpWindow, &graphics_params_);
+    } catch (const std::system_error&) {
+        Quill_term(&state_.context);
+        show_error(main_window, "スレッドの作成に失敗しました");
+        return false;
+    }
+
+    // 7. The console. Its waits end once the stop event is set.
+    console_made_ = conlib_alloc(&console_, &stop_event_);
+
+    open_ = true;
+    current_desk = this;
+    return true;
+}
+
+bool Desk::close() {
+    if (running()) return false;
+    if (!open_) return true;
+    // The graphics window goes on the GUI thread; its thread then ends.
+    if (graphics_thread_.joinable()) {
+        grp_destroy(graphics_window_);
+        graphics_thread_.join();
+        graphics_window_ = nullptr;
+    }
+    if (console_made_) conlib_free(&console_);
+    console_made_ = false;
+    Quill_term(&state_.context);
+    open_ = false;
+    if (current_desk == this) current_desk = nullptr;
+    return true;
+}
+
+void Desk::press_run(const QString& file_name) {
+    if (running()) request_stop();
+    else start_run(file_name);
+}
+
+bool Desk::start_run(const QString& file_name) {
+    if (!open_ || running()) return false;
+
+    // 1. The whole file. The name is taken whole: a name cut short would
+    // name another file.
+    QByteArray local_name = QFile::encodeName(file_name);
+    std::optional<quill::host::SourceText> source;
+    if (!local_name.isEmpty()) source = quill::host::load_source(local_name.constData());
+    if (!source) {
+        show_error(state_.main_window, "ソースファイルを読み込めません");
+        return false;
+    }
+
+    // 2. Relative names in the program are taken from the file's directory.
+    std::error_code ignored;
+    std::filesystem::current_path(
+        std::filesystem::absolute(local_name.constData(), ignored).parent_path(), ignored);
+
+    source_ = std::move(*source);
+    state_.program.source = source_.text.get();
+    state_.program.source_length = source_.length;
+
+    // 3. The run thread.
+    stop_event_.reset();
+    try {
+        run_thread_ = std::thread(&Desk::run_thread_main, this);
+    } catch (const std::system_error&) {
+        source_ = {};
+        state_.program.source = nullptr;
+        show_error(state_.main_window, "スレッドの作成に失敗しました");
+        return false;
+    }
+
+    // 4. The buttons of a running program.
+    set_run_button(true);
+    return true;
+}
+
+void Desk::request_stop() {
+    if (!running() || !run_button_enabled_) return;
+    set_run_button(false);
+    stop_event_.set();
+    if (console_made_) conlib_wake(&console_);
+    // An open pause box is answered as if cancelled.
+    if (pause_box_ != nullptr) answer_pause(false);
+}
+
+void Desk::run_thread_main() {
+    host_state& state = state_;
+    if (state.seed_from_time) {
+        seed_ = quill::platform::tick_count();
+        state.program.random_seed = static_cast<uint32_t>(seed_);
+    }
+    state.nest_depth = 0;
+
+    grp_start();
+    state.last_result = Quill_BASIC(&state.context, &state.program);
+    grp_end();
+    filelib_close(&files_);
+    Quill_delete_tempparam(&state.context);
+
+    uint64_t elapsed = state.show_time ? state.end_tick - state.start_tick : 0;
+    // The end of the run: command 9999, a queued call onto the GUI thread.
+    QMetaObject::invokeMethod(
+        &receiver_, [this, elapsed] { finish_run(elapsed); }, Qt::QueuedConnection);
+}
+
+void Desk::finish_run(uint64_t elapsed) {
+    run_thread_.join();
+    source_ = {};
+    state_.program.source = nullptr;
+    state_.program.source_length = 0;
+    set_run_button(true);
+
+    if (state_.last_result != 0) {
+        errormes_V39(state_.main_window, state_.last_result, &state_.program, "QL BASIC");
+    } else if (state_.show_time) {
+        quill::platform::message_box(
+            state_.main_window,
+            QStringLiteral("プログラム時間 ： %1  [ms]").arg(static_cast<qulonglong>(elapsed)),
+            caption, QMessageBox::Information);
+    }
+}
+
+void Desk::set_run_button(bool enabled) {
+    run_button_enabled_ = enabled;
+    if (on_state_changed) on_state_changed();
+}
+
+void Desk::rearm_stop_button() {
+    // From the run thread: a queued call onto the GUI thread. A run that has
+    // ended in the meantime keeps its idle buttons.
+    QMetaObject::invokeMethod(
+        &receiver_,
+        [this] {
+            if (running()) set_run_button(true);
+        },
+        Qt::QueuedConnection);
+}
+
+std::optional<intptr_t> Desk::run_file(const QString& file_name, int timeout_ms) {
+    if (!start_run(file_name)) return std::nullopt;
+    if (!wait_until_idle(timeout_ms)) return std::nullopt;
+    return static_cast<intptr_t>(state_.last_result);
+}
+
+bool Desk::wait_until_idle(int timeout_ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (running()) {
+        if (timer.elapsed() > timeout_ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    // finish_run's message box, if any, has been answered by now.
+    return true;
+}
+
+void Desk::delete_all_variables() {
+    if (running()) return;
+    QWidget* owner = state_.main_window;
+    auto answer = quill::platform::message_box(
+        owner,
+        QStringLiteral("変数を全て削除します。やり直しはできません。\r\n\r\nよろしいですか？"),
+        caption, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) return;
+    if (Quill_delete_param_all(&state_.context) != 0)
+        quill::platform::message_box(owner, QStringLiteral("全ての変数を削除しました"), caption,
+                                     QMessageBox::Information);
+    else
+        show_error(owner, "変数の削除に失敗しました。");
+}
+
+bool Desk::ask_pause(const QString& text) {
+    pause_answered_.reset();
+    pause_ok_ = false;
+    // The box belongs to the GUI thread: a queued call shows it, and the run
+    // thread waits for the answer (set by the box or by a stop request).
+    QMetaObject::invokeMethod(
+        &receiver_,
+        [this, text] {
+            if (stop_event_.is_set()) {
+                answer_pause(false);
+                return;
+            }
+            auto* box = new QMessageBox(QMessageBox::Information,
+                                        QStringLiteral("ql_basic - 一時停止"), text,
+                                        QMessageBox::Ok | QMessageBox::Cancel);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowFlag(Qt::WindowStaysOnTopHint);
+            box->setEscapeButton(QMessageBox::Cancel);
+            box->setWindowModality(Qt::NonModal);
+            QObject::connect(box, &QMessageBox::finished, &receiver_, [this, box](int result) {
+                if (pause_box_ == box) answer_pause(result == QMessageBox::Ok);
+            });
+            pause_box_ = box;
+            box->show();
+        },
+        Qt::QueuedConnection);
+    // A stop request also ends the wait, whether or not the box is up yet.
+    for (;;) {
+        if (pause_answered_.wait(20)) return pause_ok_;
+        if (stop_event_.is_set()) {
+            QMetaObject::invokeMethod(
+                &receiver_, [this] { answer_pause(false); }, Qt::QueuedConnection);
+            return false;
+        }
+    }
+}
+
+void Desk::answer_pause(bool ok) {
+    QWidget* box = pause_box_;
+    pause_box_ = nullptr;
+    pause_ok_ = ok;
+    if (box != nullptr) box->close();
+    // The answer reaches the run thread through the event's own lock.
+    pause_answered_.set();
+}
+
+}  // namespace qldesk

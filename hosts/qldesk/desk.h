@@ -1,0 +1,151 @@
+// desk.h - qldesk's run cycle: the context and program record that live as
+// long as the main dialog, the opening sequence and the close rules, starting
+// a run on its own thread, stop requests, and the end of a run.
+//
+// Desk is plain C++ around Qt's event loop; the main dialog only shows its
+// state and forwards clicks, and tests drive it directly (run_file).
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "conlib.h"
+#include "event.h"
+#include "filelib.h"
+#include "gfxlib.h"
+#include "load_source.h"
+#include "quill.h"
+
+class QWidget;
+
+namespace qldesk {
+
+// The record that the run thread receives and that externalcode gets as its
+// handler_data. The context comes first: the run callbacks find the record
+// from the context they are handed.
+struct host_state {
+    Quill_context context;
+    Quill_program program;
+    QWidget* main_window;
+    int64_t last_result;
+    int64_t nest_depth;
+    uint32_t seed_from_time;
+    uint32_t show_time;
+    uint64_t start_tick;
+    uint64_t end_tick;
+};
+
+inline constexpr int statement_count = 31;
+inline constexpr intptr_t run_finished_command = 9999;
+
+// Texts of the run button (UTF-8).
+inline constexpr const char* run_text = "実行";
+inline constexpr const char* stop_text = "中断";
+
+class Desk {
+public:
+    Desk();
+    ~Desk();  // a run still going is stopped and waited for, then close()
+    Desk(const Desk&) = delete;
+    Desk& operator=(const Desk&) = delete;
+
+    // The desk of the process while one is open (statements that have no
+    // handler_data of their own, such as pause, reach it here).
+    static Desk* current();
+
+    // The opening sequence. On a failure everything made so far is released,
+    // the message is shown (caption "QL BASIC", error icon) and it gives
+    // false. main_window owns the message boxes and the graphics window; it
+    // may be null.
+    bool open(QWidget* main_window);
+    bool is_open() const { return open_; }
+
+    // The close rules: nothing happens (false) while a run is active;
+    // otherwise the graphics window and its thread end, the console is freed
+    // and the context released.
+    bool close();
+
+    // The run button: start_run while idle, request_stop while running.
+    void press_run(const QString& file_name);
+    // Loads the file and starts the run thread; false (after the message)
+    // when the file cannot be read or the thread cannot start.
+    bool start_run(const QString& file_name);
+    // Sets the stop event (once) and disables the run button.
+    void request_stop();
+
+    bool running() const { return run_thread_.joinable(); }
+    // What the main dialog shows: buttons 2, 1006, 1000, 1017 and 1018 are
+    // enabled exactly while idle; the run button has its own state.
+    bool run_button_enabled() const { return run_button_enabled_; }
+    QString run_button_text() const;
+    // Called on the GUI thread after every change of the state above.
+    std::function<void()> on_state_changed;
+
+    // Runs a program file through the real run cycle and waits, processing
+    // Qt events, until the run has finished (message boxes included). Gives
+    // the run's result code, or nothing when the run could not start or did
+    // not end within timeout_ms.
+    std::optional<intptr_t> run_file(const QString& file_name, int timeout_ms = 30000);
+    // Processes Qt events until idle; false when timeout_ms ran out first.
+    bool wait_until_idle(int timeout_ms);
+
+    // Button 1017: asks, then deletes every variable and says how it went.
+    void delete_all_variables();
+
+    // The process-wide items of the run cycle.
+    host_state& state() { return state_; }
+    uint64_t& seed() { return seed_; }  // the seed as shown; its low 32 bits seed the run
+    quill::platform::Event& stop_event() { return stop_event_; }
+    console_handles& console() { return console_; }
+    file_state& files() { return files_; }
+    Quill_user_statement* statements() { return statements_; }
+    QWidget* graphics_window() const { return graphics_window_; }
+
+    // pause's message box: shown on the GUI thread without owner, waited for
+    // on the run thread. True for OK; false for Cancel, the close box, or a
+    // stop request while it is open.
+    bool ask_pause(const QString& text);
+    // externalcode took a stop request for its nested program: the run
+    // button becomes usable again (a queued call from the run thread).
+    void rearm_stop_button();
+
+private:
+    void run_thread_main();
+    void finish_run(uint64_t elapsed);
+    void set_run_button(bool enabled);
+    void release_opening();
+    void answer_pause(bool ok);
+
+    host_state state_{};
+    uint64_t seed_ = 1;
+    bool open_ = false;
+    bool run_button_enabled_ = true;
+
+    console_handles console_{};
+    bool console_made_ = false;
+    graphics_params graphics_params_{};
+    QWidget* graphics_window_ = nullptr;
+    std::thread graphics_thread_;
+    std::thread run_thread_;
+    quill::platform::Event stop_event_;
+    file_state files_{};
+    Quill_user_statement statements_[statement_count]{};
+    quill::host::SourceText source_;
+
+    // The target of queued calls onto the GUI thread; they are dropped when
+    // the desk goes.
+    QObject receiver_;
+
+    // The open pause box and its answer (set on the GUI thread, waited for on
+    // the run thread).
+    QWidget* pause_box_ = nullptr;
+    quill::platform::Event pause_answered_;
+    bool pause_ok_ = false;
+};
+
+}  // namespace qldesk

@@ -1,0 +1,170 @@
+// main_dialog.cpp - dialog 101: builds the controls from dialog units and
+// forwards every click to Desk or to the other two dialogs.
+
+#include "main_dialog.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include "dialog.h"
+#include "settings_dialog.h"
+#include "variable_dialog.h"
+
+namespace qldesk {
+namespace {
+
+using quill::platform::DialogUnits;
+using quill::platform::make_control;
+
+// The name field takes the first of the files dropped onto it.
+class FileNameEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (!dropped_file_name(event->mimeData()).isEmpty()) event->acceptProposedAction();
+        else QLineEdit::dragEnterEvent(event);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (!dropped_file_name(event->mimeData()).isEmpty()) event->acceptProposedAction();
+        else QLineEdit::dragMoveEvent(event);
+    }
+    void dropEvent(QDropEvent* event) override {
+        QString name = dropped_file_name(event->mimeData());
+        if (name.isEmpty()) {
+            QLineEdit::dropEvent(event);
+            return;
+        }
+        setText(name);
+        event->acceptProposedAction();
+    }
+};
+
+QPushButton* make_button(QWidget* dialog, const DialogUnits& units, int id, QRect rect,
+                         const char* text) {
+    auto* button = make_control<QPushButton>(dialog, units, id, rect);
+    button->setText(QString::fromUtf8(text));
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+QString dropped_file_name(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return {};
+    return urls.first().toLocalFile();
+}
+
+QFileDialog* make_browse_dialog(QWidget* parent, const QString& last_name) {
+    auto* dialog = new QFileDialog(parent, QStringLiteral("ｿｰｽﾌｧｲﾙを開く"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // The names are shown as written; the patterns match both cases.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setNameFilters({QStringLiteral("ﾃｷｽﾄ ﾌｧｲﾙ(*.TXT) (*.txt *.TXT)"),
+                            QStringLiteral("標準BASIC ﾌｧｲﾙ(*.BAS) (*.bas *.BAS)"),
+                            QStringLiteral("All files (*.*) (*)")});
+    dialog->setDefaultSuffix(QStringLiteral("TXT"));
+    if (!last_name.isEmpty()) dialog->selectFile(last_name);
+    return dialog;
+}
+
+MainDialog::MainDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("QL BASIC 64 bit"));
+    setFont(quill::platform::dialog_font());
+    DialogUnits units(font());
+    setFixedSize(units.x(257), units.y(41));
+
+    auto* label = make_control<QLabel>(this, units, -1, QRect(7, 9, 56, 8));
+    label->setObjectName(QString());
+    label->setText(QStringLiteral("ソースファイル名"));
+
+    name_field_ = make_control<FileNameEdit>(this, units, 1001, QRect(64, 7, 144, 12));
+    name_field_->setAcceptDrops(true);
+    label->setBuddy(name_field_);
+
+    auto* browse_button = make_button(this, units, 1006, QRect(212, 6, 38, 14), "参照");
+    auto* settings_button = make_button(this, units, 1000, QRect(7, 23, 38, 14), "設定");
+    auto* delete_button = make_button(this, units, 1017, QRect(48, 23, 50, 14), "変数の削除");
+    auto* list_button = make_button(this, units, 1018, QRect(101, 23, 46, 14), "変数一覧");
+    run_button_ = make_button(this, units, 1, QRect(160, 23, 44, 14), run_text);
+    run_button_->setDefault(true);
+    auto* close_button = make_button(this, units, 2, QRect(207, 23, 43, 14), "終了");
+    idle_buttons_[0] = close_button;
+    idle_buttons_[1] = browse_button;
+    idle_buttons_[2] = settings_button;
+    idle_buttons_[3] = list_button;
+    idle_buttons_[4] = delete_button;
+
+    connect(run_button_, &QPushButton::clicked, this, [this] { press_run(); });
+    connect(browse_button, &QPushButton::clicked, this, [this] { browse(); });
+    connect(settings_button, &QPushButton::clicked, this, [this] { open_settings(); });
+    connect(list_button, &QPushButton::clicked, this, [this] { open_variable_list(); });
+    connect(delete_button, &QPushButton::clicked, this, [this] { desk_.delete_all_variables(); });
+    connect(close_button, &QPushButton::clicked, this, [this] { reject(); });
+
+    desk_.on_state_changed = [this] { show_state(); };
+}
+
+MainDialog::~MainDialog() { desk_.on_state_changed = nullptr; }
+
+bool MainDialog::open_desk() { return desk_.open(this); }
+
+QString MainDialog::file_name() const { return name_field_->text(); }
+void MainDialog::set_file_name(const QString& name) { name_field_->setText(name); }
+
+void MainDialog::press_run() { desk_.press_run(file_name()); }
+
+void MainDialog::browse() {
+    QFileDialog* dialog = make_browse_dialog(this, last_browsed_);
+    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
+        last_browsed_ = dialog->selectedFiles().first();
+        set_file_name(last_browsed_);
+    }
+}
+
+void MainDialog::open_settings() {
+    if (desk_.running()) return;
+    SettingsDialog dialog(desk_, this);
+    dialog.exec();
+}
+
+void MainDialog::open_variable_list() {
+    if (desk_.running()) return;
+    VariableDialog dialog(desk_.state().context, this);
+    if (dialog.filled()) dialog.exec();
+}
+
+void MainDialog::reject() {
+    if (!desk_.close()) return;  // ignored while a run is active
+    QDialog::reject();
+}
+
+void MainDialog::closeEvent(QCloseEvent* event) {
+    if (desk_.running()) {
+        event->ignore();
+        return;
+    }
+    desk_.close();
+    QDialog::closeEvent(event);
+}
+
+void MainDialog::show_state() {
+    bool idle = !desk_.running();
+    for (QPushButton* button : idle_buttons_) button->setEnabled(idle);
+    run_button_->setEnabled(desk_.run_button_enabled());
+    run_button_->setText(desk_.run_button_text());
+}
+
+}  // namespace qldesk

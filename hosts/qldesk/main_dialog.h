@@ -1,0 +1,58 @@
+// main_dialog.h - dialog 101, qldesk's main window: the source file name, the
+// buttons, and nothing of the run cycle but what it shows of Desk.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "desk.h"
+
+class QFileDialog;
+class QLineEdit;
+class QMimeData;
+class QPushButton;
+
+namespace qldesk {
+
+// The local path of the first dropped file, or nothing.
+QString dropped_file_name(const QMimeData* data);
+
+// The open-file dialog of the "参照" button, ready to exec; it starts at the
+// last chosen name.
+QFileDialog* make_browse_dialog(QWidget* parent, const QString& last_name);
+
+class MainDialog : public QDialog {
+public:
+    explicit MainDialog(QWidget* parent = nullptr);
+    ~MainDialog() override;
+
+    // The opening sequence; false when the dialog has to end.
+    bool open_desk();
+
+    Desk& desk() { return desk_; }
+    QString file_name() const;
+    void set_file_name(const QString& name);
+
+    // The buttons' actions, as a click performs them.
+    void press_run();
+    void browse();
+    void open_settings();
+    void open_variable_list();
+
+    // The close rules (button 2, the close box, Escape).
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void show_state();
+
+    Desk desk_;
+    QLineEdit* name_field_ = nullptr;
+    QPushButton* run_button_ = nullptr;
+    QPushButton* idle_buttons_[5] = {};
+    QString last_browsed_;
+};
+
+}  // namespace qldesk

@@ -1,0 +1,44 @@
+// statements.h - qldesk's own statements (sleep, delete, pause, externalcode),
+// the whole statement table in its fixed order, the registered function
+// "tick" and the callbacks that the interpreter calls around a run.
+#pragma once
+
+#include <cstdint>
+
+#include "quill.h"
+
+namespace qldesk {
+
+struct host_state;
+class Desk;
+
+// Result codes of qldesk's own that the library has no message for.
+inline constexpr intptr_t externalcode_file_failed = -2005;
+inline constexpr intptr_t externalcode_too_deep = -3000;
+inline constexpr intptr_t stop_requested = -900;
+
+// Deepest nesting of externalcode runs inside one run.
+inline constexpr int64_t externalcode_depth_limit = 17;
+
+intptr_t QUILL_CALL sleep_statement(Quill_context* context, char* args, uintptr_t args_length,
+                                    void* handler_data);
+intptr_t QUILL_CALL delete_statement(Quill_context* context, char* args, uintptr_t args_length,
+                                     void* handler_data);
+intptr_t QUILL_CALL pause_statement(Quill_context* context, char* args, uintptr_t args_length,
+                                    void* handler_data);
+intptr_t QUILL_CALL externalcode_statement(Quill_context* context, char* args,
+                                           uintptr_t args_length, void* handler_data);
+
+// The 31 entries with their handler_data, all pointing into desk.
+void fill_statement_table(Desk& desk, Quill_user_statement* table);
+
+// The run callbacks; host_data is the stop event.
+intptr_t QUILL_CALL record_start_tick(Quill_context* context, void* host_data);
+intptr_t QUILL_CALL record_end_tick(Quill_context* context, void* host_data);
+intptr_t QUILL_CALL check_stop(Quill_context* context, void* host_data);
+
+// The registered function "tick": the millisecond tick counter.
+double QUILL_CALL tick(double* arg_values, intptr_t arg_count, intptr_t* error_word,
+                       intptr_t user_data);
+
+}  // namespace qldesk

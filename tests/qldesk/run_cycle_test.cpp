@@ -1,0 +1,225 @@
+// Programs run end to end through qldesk's run cycle: normal ends, failures
+// and their reports, variables kept or dropped between runs, stop requests.
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "box_watcher.h"
+#include "desk.h"
+#include "program_files.h"
+#include "settings.h"
+#include "statements.h"
+#include "tick.h"
+
+namespace {
+
+using qldesk::Desk;
+
+class RunCycle : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(desk.open(nullptr)); }
+
+    intptr_t run(const std::string& text) {
+        auto result = desk.run_file(files.write("program.bas", text));
+        EXPECT_TRUE(result.has_value());
+        return result.value_or(1);
+    }
+
+    bool has_variable(const char* name, double* value = nullptr) {
+        Quill_varinfo info{};
+        if (Quill_search_param(&desk.state().context, name, &info) != 1) return false;
+        if (value != nullptr) *value = *info.values;
+        return true;
+    }
+
+    // Processes events until condition holds or a second is gone.
+    template <typename Condition>
+    bool wait_for(Condition condition) {
+        for (int round = 0; round < 1000 && !condition(); ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+        return condition();
+    }
+
+    BoxWatcher boxes;
+    ProgramFiles files;
+    Desk desk;
+};
+
+TEST_F(RunCycle, ProgramThatEndsNormallyShowsNothingWithoutShowTime) {
+    EXPECT_EQ(run("a = 1 + 2\n"), 0);
+    EXPECT_TRUE(boxes.seen().empty());
+    EXPECT_FALSE(desk.running());
+    EXPECT_TRUE(desk.run_button_enabled());
+    EXPECT_EQ(desk.run_button_text(), QStringLiteral("実行"));
+}
+
+TEST_F(RunCycle, ShowTimeReportsTheElapsedMilliseconds) {
+    desk.state().show_time = 1;
+    EXPECT_EQ(run("@sleep 30\n"), 0);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    const SeenBox& box = boxes.seen()[0];
+    EXPECT_EQ(box.caption, "QL BASIC");
+    EXPECT_EQ(box.icon, QMessageBox::Information);
+    ASSERT_EQ(box.text.rfind("プログラム時間 ： ", 0), 0u) << box.text;
+    EXPECT_NE(box.text.find("  [ms]"), std::string::npos);
+    long elapsed = std::stol(box.text.substr(std::string("プログラム時間 ： ").size()));
+    EXPECT_GE(elapsed, 30);
+    EXPECT_LT(elapsed, 5000);
+}
+
+TEST_F(RunCycle, FailedRunReportsCodeMessageLineAndInnerMessage) {
+    EXPECT_EQ(run("x = 1\n\ny = x / 0\n"), -207);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    const SeenBox& box = boxes.seen()[0];
+    EXPECT_EQ(box.caption, "QL BASIC");
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    for (const char* part : {"-207", "代入式で Quill のエラーが発生しました", "行 3", "-2",
+                             "除数ゼロの除算・剰余計算が行われました"})
+        EXPECT_NE(box.text.find(part), std::string::npos) << part << " in " << box.text;
+    EXPECT_EQ(desk.state().program.error_line, 3);
+    EXPECT_EQ(desk.state().program.error_inner, -2);
+}
+
+TEST_F(RunCycle, TemporaryVariablesDecideWhatSurvivesTheRun) {
+    EXPECT_EQ(run("kept = 5\n"), 0);
+    EXPECT_FALSE(has_variable("kept"));
+
+    desk.state().program.temporary_variables = 0;
+    EXPECT_EQ(run("kept = 5\n"), 0);
+    double value = 0;
+    ASSERT_TRUE(has_variable("kept", &value));
+    EXPECT_EQ(value, 5);
+    // The next run sees it.
+    EXPECT_EQ(run("kept = kept * 2\n"), 0);
+    ASSERT_TRUE(has_variable("kept", &value));
+    EXPECT_EQ(value, 10);
+}
+
+TEST_F(RunCycle, MissingOrEmptyFileIsRefusedAndTheDeskStaysIdle) {
+    for (const QString& name : {QString(), files.path("missing.bas"), files.write("empty.bas", "")}) {
+        boxes.clear();
+        EXPECT_FALSE(desk.start_run(name));
+        EXPECT_FALSE(desk.running());
+        ASSERT_EQ(boxes.seen().size(), 1u);
+        EXPECT_EQ(boxes.seen()[0].text, "ソースファイルを読み込めません");
+        EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Critical);
+    }
+}
+
+TEST_F(RunCycle, CurrentDirectoryFollowsTheSourceFile) {
+    QString path = files.write("here.bas", "a = 1\n");
+    EXPECT_EQ(run("a = 1\n"), 0);
+    EXPECT_EQ(QDir::current().canonicalPath(), QFileInfo(path).dir().canonicalPath());
+}
+
+TEST_F(RunCycle, SeedFromTimeKeepsTheWholeTickAndSeedsWithItsLowBits) {
+    uint64_t before = quill::platform::tick_count();
+    EXPECT_EQ(run("a = 1\n"), 0);
+    EXPECT_GE(desk.seed(), before);
+    EXPECT_EQ(desk.state().program.random_seed, static_cast<uint32_t>(desk.seed()));
+
+    // A fixed seed repeats the same numbers.
+    desk.state().seed_from_time = 0;
+    desk.state().program.temporary_variables = 0;
+    desk.state().program.random_seed = 7;
+    EXPECT_EQ(run("first = rnd(32767)\n"), 0);
+    double first = 0, second = 0;
+    ASSERT_TRUE(has_variable("first", &first));
+    EXPECT_EQ(run("second = rnd(32767)\n"), 0);
+    ASSERT_TRUE(has_variable("second", &second));
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(RunCycle, TickFunctionAndConstantsAreRegistered) {
+    desk.state().program.temporary_variables = 0;
+    EXPECT_EQ(run("t = tick()\nw = win_width + win_height * 1000 + console_width * 1e6 + "
+                  "console_height * 1e9\n"),
+              0);
+    double t = 0, w = 0;
+    ASSERT_TRUE(has_variable("t", &t));
+    ASSERT_TRUE(has_variable("w", &w));
+    EXPECT_GT(t, 0);
+    EXPECT_EQ(w, 640 + 480 * 1000 + 80 * 1e6 + 25 * 1e9);
+    // The reserved words cannot become variables.
+    EXPECT_EQ(run("input = 1\n"), -207);
+}
+
+TEST_F(RunCycle, RunButtonStopsABusyLoop) {
+    ASSERT_TRUE(desk.start_run(files.write("busy.bas", "for i = 0 to 1 step 0\nnext\n")));
+    EXPECT_EQ(desk.run_button_text(), QStringLiteral("中断"));
+    QThread::msleep(50);
+    desk.press_run(QString());
+    EXPECT_FALSE(desk.run_button_enabled());
+    ASSERT_TRUE(desk.wait_until_idle(5000));
+    EXPECT_EQ(desk.state().last_result, -900);
+    EXPECT_TRUE(desk.run_button_enabled());
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_NE(boxes.seen()[0].text.find("-900"), std::string::npos);
+}
+
+TEST_F(RunCycle, RunButtonEndsASleepAtOnce) {
+    ASSERT_TRUE(desk.start_run(files.write("sleep.bas", "@sleep -1\n")));
+    QThread::msleep(30);
+    uint64_t pressed = quill::platform::tick_count();
+    desk.request_stop();
+    ASSERT_TRUE(desk.wait_until_idle(5000));
+    EXPECT_LT(quill::platform::tick_count() - pressed, 1000u);
+    EXPECT_EQ(desk.state().last_result, -900);
+    EXPECT_EQ(desk.state().program.error_line, 1);
+}
+
+TEST_F(RunCycle, WithoutPollingTheButtonCannotStopALoopAndIsDisabledAfterOnePress) {
+    desk.state().program.on_poll = nullptr;
+    ASSERT_TRUE(desk.start_run(files.write("count.bas",
+                                           "for i = 1 to 300000\nnext\n")));
+    desk.press_run(QString());
+    EXPECT_FALSE(desk.run_button_enabled());
+    desk.press_run(QString());  // a second press does nothing more
+    ASSERT_TRUE(desk.wait_until_idle(20000));
+    EXPECT_EQ(desk.state().last_result, 0);
+    EXPECT_TRUE(boxes.seen().empty());
+}
+
+TEST_F(RunCycle, SleepZeroAfterAStopRequestGivesStop) {
+    // The program cannot poll, so only sleep sees the request.
+    desk.state().program.on_poll = nullptr;
+    ASSERT_TRUE(desk.start_run(files.write("late.bas",
+                                           "for i = 1 to 200000\nnext\n@sleep 0\nreached = 1\n")));
+    desk.request_stop();
+    ASSERT_TRUE(desk.wait_until_idle(20000));
+    EXPECT_EQ(desk.state().last_result, -900);
+    EXPECT_EQ(desk.state().program.error_line, 3);
+}
+
+TEST_F(RunCycle, CloseIsIgnoredWhileRunning) {
+    ASSERT_TRUE(desk.start_run(files.write("wait.bas", "@sleep -1\n")));
+    EXPECT_FALSE(desk.close());
+    EXPECT_TRUE(desk.is_open());
+    desk.request_stop();
+    ASSERT_TRUE(desk.wait_until_idle(5000));
+    EXPECT_TRUE(desk.close());
+    EXPECT_FALSE(desk.is_open());
+    EXPECT_EQ(Desk::current(), nullptr);
+}
+
+TEST_F(RunCycle, HundredRunsInOneDesk) {
+    // Arrays, deletions and failures, run after run: under AddressSanitizer
+    // nothing may leak or outlive its run.
+    for (int round = 0; round < 100; ++round) {
+        if (round % 10 == 9) {
+            ASSERT_EQ(run("dim grid(4)\ngrid(9) = 1\n"), -207);
+            continue;
+        }
+        ASSERT_EQ(run("dim grid(10, 3)\ngrid(9, 2) = " + std::to_string(round) +
+                      "\nscratch = 1\n@delete scratch\n"),
+                  0);
+    }
+    EXPECT_FALSE(has_variable("grid"));
+    EXPECT_EQ(boxes.seen().size(), 10u);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// box_watcher.h - answers the message boxes that appear while a test runs,
+// as a person would, and keeps what they said.
+//
+// While a BoxWatcher lives, every visible QMessageBox is read (caption,
+// text, icon) and closed with the answer given for it (OK, or the first of
+// the queued answers). Modal boxes run their own event loop; the watcher's
+// timer fires inside it.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+struct SeenBox {
+    std::string caption;
+    std::string text;
+    QMessageBox::Icon icon;
+};
+
+class BoxWatcher {
+public:
+    BoxWatcher() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+        timer_.start();
+    }
+
+    // The answers for the next boxes, in order; OK (or the escape button)
+    // once they run out.
+    void answer(QMessageBox::StandardButton button) { answers_.push_back(button); }
+    // Leaves boxes open until allowed again (to look at an open pause box).
+    void hold(bool holding) { holding_ = holding; }
+
+    const std::vector<SeenBox>& seen() const { return seen_; }
+    void clear() { seen_.clear(); }
+
+    // The box that is open now, if any.
+    static QMessageBox* open_box() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box != nullptr && box->isVisible()) return box;
+        }
+        return nullptr;
+    }
+
+private:
+    void look() {
+        if (holding_) return;
+        QMessageBox* box = open_box();
+        if (box == nullptr) return;
+        seen_.push_back({box->windowTitle().toStdString(), box->text().toStdString(),
+                         box->icon()});
+        QMessageBox::StandardButton button = QMessageBox::Ok;
+        if (!answers_.empty()) {
+            button = answers_.front();
+            answers_.pop_front();
+        }
+        if (QAbstractButton* control = box->button(button)) control->click();
+        else box->done(button);
+    }
+
+    QTimer timer_;
+    std::deque<QMessageBox::StandardButton> answers_;
+    std::vector<SeenBox> seen_;
+    bool holding_ = false;
+};
