@@ -138,9 +138,11 @@ intptr_t prepare_targets(Quill_context* context, std::vector<char*>& pieces, int
     return 0;
 }
 
-// The program's variables are temporary in qldesk's default settings, and
-// input and inkey do not see the program record; eval, quill and setstr do.
-constexpr intptr_t console_targets_temporary = 1;
+// input and inkey do not see the program record, so a variable that they
+// create is an ordinary one and stays after the run whatever the settings
+// say: a value typed in is never lost. eval, quill and setstr follow the
+// record's temporary_variables.
+constexpr intptr_t console_targets_temporary = 0;
 
 intptr_t optional_target(Quill_context* context, char* piece, intptr_t temporary, double value) {
     if (piece == nullptr) return 0;
