@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -89,8 +90,23 @@ ConsoleWindow::ConsoleWindow(conlib_output* output, conlib_input* input)
     blink_timer_.start(blink_interval_ms);
 }
 
+// qldesk's main dialog is modal, and a modal dialog blocks every window
+// that is not its own. The console becomes the dialog's transient window, so
+// that people can type into it and select in it while a program runs; it is
+// not the dialog's child, so nothing but conlib_free deletes it.
+void ConsoleWindow::follow_modal_dialog() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == this) return;
+    winId();  // makes the window's handle
+    modal->winId();
+    if (windowHandle() != nullptr && modal->windowHandle() != nullptr &&
+        windowHandle()->transientParent() != modal->windowHandle())
+        windowHandle()->setTransientParent(modal->windowHandle());
+}
+
 void ConsoleWindow::take_change() {
     if (!isVisible()) {
+        follow_modal_dialog();
         show();
         raise();
         activateWindow();

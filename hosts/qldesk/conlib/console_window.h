@@ -44,6 +44,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void follow_modal_dialog();
     Position cell_under(QPoint point) const;
     bool is_selected(int column, int row) const;
     const QString& glyph(const Cell& cell);

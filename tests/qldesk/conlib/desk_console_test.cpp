@@ -147,4 +147,34 @@ TEST(DeskConsoleDialog, TheRunButtonStopsAProgramWaitingForInput) {
     EXPECT_NE(boxes.seen()[0].text.find("-900"), std::string::npos);
 }
 
+TEST(DeskConsoleDialog, KeysReachTheConsoleWhileTheModalMainDialogRuns) {
+    BoxWatcher boxes;
+    ProgramFiles files;
+    qldesk::MainDialog dialog;
+    ASSERT_TRUE(dialog.open_desk());
+    dialog.setWindowModality(Qt::ApplicationModal);  // as exec() shows it
+    dialog.show();
+    dialog.desk().state().program.temporary_variables = 0;
+    dialog.set_file_name(files.write("ask.bas", "@input x\n"));
+    dialog.press_run();
+    conlib_input* input = dialog.desk().console().input;
+    for (int round = 0; round < 1000 && !input->is_waiting(); ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    ASSERT_TRUE(input->is_waiting());
+    auto* console = dialog.desk().console().output->window;
+    for (int round = 0; round < 1000 && !console->isVisible(); ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(console->isVisible());
+    // Through the window system, where a modal dialog blocks other windows.
+    QTest::keyClick(console->windowHandle(), '7');
+    QTest::keyClick(console->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(dialog.desk().wait_until_idle(5000));
+    EXPECT_EQ(dialog.desk().state().last_result, 0);
+    Quill_varinfo info{};
+    ASSERT_EQ(Quill_search_param(&dialog.desk().state().context, "x", &info), 1);
+    EXPECT_EQ(info.values[0], 7);
+}
+
 }  // namespace
