@@ -143,12 +143,14 @@ void LineEditor::draw(Screen& screen) {
         bool wide = is_lead(text_[offset]);
         int width = wide ? 2 : 1;
         if (column + width > screen_width) {
-            if (column < screen_width) screen.blank({column, row});
+            if (column < screen_width && row >= 0) screen.blank({column, row});
             column = 0;
             ++row;
         }
-        if (wide) screen.put_double({column, row}, text_[offset], text_[offset + 1]);
-        else screen.put_single({column, row}, text_[offset]);
+        if (row >= 0) {
+            if (wide) screen.put_double({column, row}, text_[offset], text_[offset + 1]);
+            else screen.put_single({column, row}, text_[offset]);
+        }
         column += width;
         offset += static_cast<size_t>(width);
     }

@@ -2,8 +2,9 @@
 // input, sinput and inkey work on the console pair; eval, quill and setstr
 // work on text held in arrays and get qldesk's program record.
 //
-// Every handler reads its whole argument text before it changes anything,
-// so a bad argument leaves the screen and the variables as they were.
+// Every handler reads its whole argument text before it writes to the screen
+// or stores a value, so a bad argument leaves both as they were (a variable
+// that a target names may have been created by then, with the value 0).
 
 #include <cstdlib>
 #include <cstring>
