@@ -69,7 +69,7 @@ Desk::~Desk() {
         run_thread_.join();
         source_ = {};
     }
-    if (pause_box_ != nullptr) answer_pause(false);
+    close_pause_box();
     close();
 }
 
@@ -214,7 +214,7 @@ void Desk::request_stop() {
     stop_event_.set();
     if (console_made_) conlib_wake(&console_);
     // An open pause box is answered as if cancelled.
-    if (pause_box_ != nullptr) answer_pause(false);
+    close_pause_box();
 }
 
 void Desk::run_thread_main() {
@@ -304,49 +304,59 @@ void Desk::delete_all_variables() {
 }
 
 bool Desk::ask_pause(const QString& text) {
+    // Each pause has its own number, so that a late answer to an earlier box
+    // cannot answer this one.
+    uint64_t serial = ++pause_serial_;
     pause_answered_.reset();
-    pause_ok_ = false;
     // The box belongs to the GUI thread: a queued call shows it, and the run
     // thread waits for the answer (set by the box or by a stop request).
     QMetaObject::invokeMethod(
         &receiver_,
-        [this, text] {
+        [this, text, serial] {
             if (stop_event_.is_set()) {
-                answer_pause(false);
+                deliver_pause_answer(serial, false);
                 return;
             }
             auto* box = new QMessageBox(QMessageBox::Information,
                                         QStringLiteral("ql_basic - 一時停止"), text,
                                         QMessageBox::Ok | QMessageBox::Cancel);
             box->setAttribute(Qt::WA_DeleteOnClose);
+            // Modality first: setting it drops the stay-on-top flag.
+            box->setWindowModality(Qt::NonModal);
             box->setWindowFlag(Qt::WindowStaysOnTopHint);
             box->setEscapeButton(QMessageBox::Cancel);
-            box->setWindowModality(Qt::NonModal);
-            QObject::connect(box, &QMessageBox::finished, &receiver_, [this, box](int result) {
-                if (pause_box_ == box) answer_pause(result == QMessageBox::Ok);
-            });
+            QObject::connect(box, &QMessageBox::finished, &receiver_,
+                             [this, box, serial](int result) {
+                                 if (pause_box_ == box) pause_box_ = nullptr;
+                                 deliver_pause_answer(serial, result == QMessageBox::Ok);
+                             });
             pause_box_ = box;
             box->show();
         },
         Qt::QueuedConnection);
+
     // A stop request also ends the wait, whether or not the box is up yet.
     for (;;) {
         if (pause_answered_.wait(20)) return pause_ok_;
         if (stop_event_.is_set()) {
             QMetaObject::invokeMethod(
-                &receiver_, [this] { answer_pause(false); }, Qt::QueuedConnection);
+                &receiver_, [this] { close_pause_box(); }, Qt::QueuedConnection);
             return false;
         }
     }
 }
 
-void Desk::answer_pause(bool ok) {
-    QWidget* box = pause_box_;
-    pause_box_ = nullptr;
+void Desk::deliver_pause_answer(uint64_t serial, bool ok) {
+    if (serial != pause_serial_.load()) return;
     pause_ok_ = ok;
-    if (box != nullptr) box->close();
     // The answer reaches the run thread through the event's own lock.
     pause_answered_.set();
+}
+
+void Desk::close_pause_box() {
+    QWidget* box = pause_box_;
+    pause_box_ = nullptr;
+    if (box != nullptr) box->close();  // answers Cancel
 }
 
 }  // namespace qldesk

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -119,7 +120,8 @@ private:
     void finish_run(uint64_t elapsed);
     void set_run_button(bool enabled);
     void release_opening();
-    void answer_pause(bool ok);
+    void deliver_pause_answer(uint64_t serial, bool ok);
+    void close_pause_box();
 
     host_state state_{};
     uint64_t seed_ = 1;
@@ -144,6 +146,7 @@ private:
     // The open pause box and its answer (set on the GUI thread, waited for on
     // the run thread).
     QWidget* pause_box_ = nullptr;
+    std::atomic<uint64_t> pause_serial_{0};
     quill::platform::Event pause_answered_;
     bool pause_ok_ = false;
 };

@@ -19,7 +19,7 @@ using qldesk::Desk;
 
 class RunCycle : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(desk.open(nullptr)); }
+    void SetUp() override { ASSERT_TRUE(open_and_settle(desk)); }
 
     intptr_t run(const std::string& text) {
         auto result = desk.run_file(files.write("program.bas", text));

@@ -69,3 +69,19 @@ private:
     std::vector<SeenBox> seen_;
     bool holding_ = false;
 };
+
+// Opens a desk without a main dialog and lets the GUI thread make the
+// graphics window, as it does once the dialog shows.
+#include <QCoreApplication>
+#include <QThread>
+
+#include "desk.h"
+
+inline bool open_and_settle(qldesk::Desk& desk) {
+    if (!desk.open(nullptr)) return false;
+    for (int round = 0; round < 2000 && desk.graphics_window() == nullptr; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}

@@ -1,0 +1,284 @@
+// The three dialogs offscreen, controls found by their ids: texts, the
+// state they show, what a click does, drops and the open-file dialog. Each
+// dialog and an error report are saved as screenshots in the build tree.
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "box_watcher.h"
+#include "dialog.h"
+#include "main_dialog.h"
+#include "msglib.h"
+#include "program_files.h"
+#include "settings_dialog.h"
+#include "variable_dialog.h"
+
+namespace {
+
+using qldesk::MainDialog;
+
+void save_screenshot(QWidget* widget, const char* name) {
+    QDir().mkpath(QLDESK_SCREENSHOT_DIR);
+    widget->grab().save(QStringLiteral(QLDESK_SCREENSHOT_DIR "/%1.png").arg(name));
+}
+
+template <typename Control>
+Control* control(QWidget* dialog, int id) {
+    return dialog->findChild<Control*>(QString::number(id));
+}
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dialog.open_desk());
+        dialog.show();
+        for (int round = 0; round < 2000 && dialog.desk().graphics_window() == nullptr; ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+    }
+    void TearDown() override { dialog.reject(); }
+
+    QPushButton* button(int id) { return control<QPushButton>(&dialog, id); }
+
+    void make_variable(const char* name, intptr_t kind, intptr_t dim1 = 1, intptr_t dim2 = 1) {
+        Quill_varinfo info{};
+        std::strcpy(info.name, name);
+        info.var_kind = kind;
+        info.dim1 = dim1;
+        info.dim2 = dim2;
+        ASSERT_EQ(Quill_new_param(&dialog.desk().state().context, &info), 1);
+    }
+
+    BoxWatcher boxes;
+    ProgramFiles files;
+    MainDialog dialog;
+};
+
+TEST_F(Dialogs, MainDialogHasEveryControlWithItsText) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("QL BASIC 64 bit"));
+    EXPECT_TRUE(dialog.font().families().contains(QStringLiteral("ＭＳ Ｐゴシック")));
+    EXPECT_TRUE(dialog.font().families().contains(QStringLiteral("IPAPGothic")));
+    EXPECT_EQ(dialog.font().pointSize(), 9);
+    quill::platform::DialogUnits units(dialog.font());
+    EXPECT_EQ(dialog.size(), QSize(units.x(257), units.y(41)));
+    ASSERT_NE(control<QLineEdit>(&dialog, 1001), nullptr);
+    struct {
+        int id;
+        const char* text;
+    } buttons[] = {{1006, "参照"}, {1000, "設定"},   {1017, "変数の削除"},
+                   {1018, "変数一覧"}, {1, "実行"}, {2, "終了"}};
+    for (auto b : buttons) {
+        ASSERT_NE(button(b.id), nullptr) << b.id;
+        EXPECT_EQ(button(b.id)->text(), QString::fromUtf8(b.text));
+        // Every control lies inside the dialog.
+        EXPECT_TRUE(dialog.rect().contains(button(b.id)->geometry())) << b.id;
+    }
+    EXPECT_TRUE(button(1)->isDefault());
+    bool has_label = false;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        has_label |= label->text() == QStringLiteral("ソースファイル名");
+    EXPECT_TRUE(has_label);
+    dialog.set_file_name(QStringLiteral("/home/user/basic/primes.bas"));
+    save_screenshot(&dialog, "qldesk-main");
+}
+
+TEST_F(Dialogs, RunButtonDisablesTheOthersUntilTheRunEnds) {
+    dialog.set_file_name(files.write("wait.bas", "@sleep -1\n"));
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    ASSERT_TRUE(dialog.desk().running());
+    EXPECT_EQ(button(1)->text(), QStringLiteral("中断"));
+    EXPECT_TRUE(button(1)->isEnabled());
+    for (int id : {2, 1006, 1000, 1017, 1018}) EXPECT_FALSE(button(id)->isEnabled()) << id;
+    save_screenshot(&dialog, "qldesk-main-running");
+
+    // Closing does nothing while the program runs.
+    dialog.reject();
+    EXPECT_TRUE(dialog.desk().is_open());
+
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    EXPECT_FALSE(button(1)->isEnabled());
+    ASSERT_TRUE(dialog.desk().wait_until_idle(5000));
+    EXPECT_EQ(button(1)->text(), QStringLiteral("実行"));
+    for (int id : {1, 2, 1006, 1000, 1017, 1018}) EXPECT_TRUE(button(id)->isEnabled()) << id;
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_NE(boxes.seen()[0].text.find("-900"), std::string::npos);
+}
+
+TEST_F(Dialogs, DroppedFilesPutTheFirstPathIntoTheNameField) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/first file.bas")),
+                  QUrl::fromLocalFile(QStringLiteral("/tmp/second.bas"))});
+    auto* field = control<QLineEdit>(&dialog, 1001);
+    field->setText(QStringLiteral("old"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &drop);
+    EXPECT_EQ(field->text(), QStringLiteral("/tmp/first file.bas"));
+    EXPECT_TRUE(field->acceptDrops());
+
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://example.org/a.bas"))});
+    EXPECT_TRUE(qldesk::dropped_file_name(&remote).isEmpty());
+}
+
+TEST_F(Dialogs, BrowseDialogHasTheTitleFiltersAndSuffix) {
+    QFileDialog* browse = qldesk::make_browse_dialog(&dialog, QString());
+    EXPECT_EQ(browse->windowTitle(), QStringLiteral("ｿｰｽﾌｧｲﾙを開く"));
+    EXPECT_EQ(browse->nameFilters(),
+              (QStringList{QStringLiteral("ﾃｷｽﾄ ﾌｧｲﾙ(*.TXT) (*.txt *.TXT)"),
+                           QStringLiteral("標準BASIC ﾌｧｲﾙ(*.BAS) (*.bas *.BAS)"),
+                           QStringLiteral("All files (*.*) (*)")}));
+    EXPECT_EQ(browse->defaultSuffix(), QStringLiteral("TXT"));
+    EXPECT_EQ(browse->fileMode(), QFileDialog::ExistingFile);
+    delete browse;
+}
+
+TEST_F(Dialogs, SettingsDialogShowsAndStoresTheSettings) {
+    qldesk::SettingsDialog settings(dialog.desk(), &dialog);
+    settings.show();
+    EXPECT_TRUE(settings.windowTitle().startsWith(QStringLiteral("設定 - DLL Ver 3.9.5")));
+    auto* seed = control<QLineEdit>(&settings, 1001);
+    auto* from_time = control<QCheckBox>(&settings, 1007);
+    ASSERT_NE(seed, nullptr);
+    ASSERT_NE(from_time, nullptr);
+    EXPECT_EQ(seed->text(), QStringLiteral("1"));
+    EXPECT_TRUE(from_time->isChecked());
+    EXPECT_FALSE(seed->isEnabled());
+    for (int id = 1002; id <= 1005; ++id) ASSERT_NE(control<QLineEdit>(&settings, id), nullptr);
+    EXPECT_EQ(control<QLineEdit>(&settings, 1005)->text(), QStringLiteral("64"));
+    for (int id = 1008; id <= 1016; ++id) {
+        auto* box = control<QCheckBox>(&settings, id);
+        ASSERT_NE(box, nullptr) << id;
+        EXPECT_EQ(box->isChecked(), id == 1008 || id == 1012 || id == 1013) << id;
+        EXPECT_LE(box->sizeHint().width(), box->width()) << "clipped: " << id;
+    }
+    EXPECT_EQ(control<QPushButton>(&settings, 2)->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+    save_screenshot(&settings, "qldesk-settings");
+
+    QTest::mouseClick(from_time, Qt::LeftButton, Qt::NoModifier, QPoint(6, from_time->height() / 2));
+    EXPECT_TRUE(seed->isEnabled());
+    seed->setText(QStringLiteral("42"));
+    control<QLineEdit>(&settings, 1005)->setText(QStringLiteral("0"));
+    QTest::mouseClick(control<QPushButton>(&settings, 1), Qt::LeftButton);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, "括弧数には 1 以上の整数を設定してください");
+    EXPECT_TRUE(settings.isVisible());
+
+    control<QLineEdit>(&settings, 1005)->setText(QStringLiteral("32"));
+    auto* no_stop = control<QCheckBox>(&settings, 1015);
+    QTest::mouseClick(no_stop, Qt::LeftButton, Qt::NoModifier, QPoint(6, no_stop->height() / 2));
+    QTest::mouseClick(control<QPushButton>(&settings, 1), Qt::LeftButton);
+    EXPECT_FALSE(settings.isVisible());
+    EXPECT_EQ(settings.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.desk().seed(), 42u);
+    EXPECT_EQ(dialog.desk().state().context.paren_limit, 32);
+    EXPECT_EQ(dialog.desk().state().program.on_poll, nullptr);
+}
+
+TEST_F(Dialogs, VariableListShowsRowsAndSortsByHeaderClicks) {
+    make_variable("Beta", 0);
+    make_variable("alpha", 0);
+    make_variable("grid", 2, 10, 3);
+    make_variable("vec", 1, 5);
+    qldesk::VariableDialog list(dialog.desk().state().context, &dialog);
+    ASSERT_TRUE(list.filled());
+    list.show();
+    EXPECT_EQ(list.windowTitle(), QStringLiteral("変数"));
+    auto* view = control<QTreeWidget>(&list, 1019);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->columnCount(), 4);
+    QStringList headers;
+    for (int column = 0; column < 4; ++column) headers << view->headerItem()->text(column);
+    EXPECT_EQ(headers, (QStringList{"変数名", "属性", "x", "y"}));
+    EXPECT_EQ(view->columnWidth(0), 200);
+    EXPECT_EQ(view->columnWidth(1), 100);
+    auto rows = [&] {
+        QStringList texts;
+        for (int row = 0; row < view->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = view->topLevelItem(row);
+            texts << item->text(0) + "|" + item->text(1) + "|" + item->text(2) + "|" +
+                         item->text(3);
+        }
+        return texts;
+    };
+    EXPECT_EQ(rows(), (QStringList{"alpha|通常|-|-", "Beta|通常|-|-", "grid|2次元|10|3",
+                                   "vec|1次元|5|-"}));
+    save_screenshot(&list, "qldesk-variables");
+
+    // A click on a header, as a person makes it.
+    QHeaderView* header = view->header();
+    auto click_header = [&](int column) {
+        int x = header->sectionViewportPosition(column) + 5;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 5));
+    };
+    click_header(2);
+    EXPECT_EQ(rows().first(), QStringLiteral("alpha|通常|-|-"));
+    EXPECT_EQ(rows().last(), QStringLiteral("grid|2次元|10|3"));
+    click_header(2);
+    EXPECT_EQ(rows().first(), QStringLiteral("grid|2次元|10|3"));
+    click_header(0);
+    click_header(0);
+    EXPECT_EQ(rows(), (QStringList{"vec|1次元|5|-", "grid|2次元|10|3", "Beta|通常|-|-",
+                                   "alpha|通常|-|-"}));
+}
+
+TEST_F(Dialogs, DeleteAllAsksFirst) {
+    make_variable("keep", 0);
+    boxes.answer(QMessageBox::No);
+    QTest::mouseClick(button(1017), Qt::LeftButton);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text,
+              "変数を全て削除します。やり直しはできません。\r\n\r\nよろしいですか？");
+    EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Warning);
+    Quill_varinfo info{};
+    EXPECT_EQ(Quill_search_param(&dialog.desk().state().context, "keep", &info), 1);
+
+    boxes.clear();
+    boxes.answer(QMessageBox::Yes);
+    QTest::mouseClick(button(1017), Qt::LeftButton);
+    ASSERT_EQ(boxes.seen().size(), 2u);
+    EXPECT_EQ(boxes.seen()[1].text, "全ての変数を削除しました");
+    EXPECT_EQ(boxes.seen()[1].icon, QMessageBox::Information);
+    EXPECT_EQ(Quill_search_param(&dialog.desk().state().context, "keep", &info), 0);
+    // The functions stay.
+    Quill_context& context = dialog.desk().state().context;
+    context.expr_text = "tick() > 0";
+    EXPECT_EQ(Quill(&context), 0);
+}
+
+TEST_F(Dialogs, ErrorReportScreenshot) {
+    boxes.hold(true);
+    Quill_program program{};
+    program.error_line = 12;
+    program.error_inner = -2;
+    QTimer::singleShot(100, [&] {
+        if (QMessageBox* box = BoxWatcher::open_box()) {
+            save_screenshot(box, "qldesk-error");
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("QL BASIC"));
+            EXPECT_EQ(box->icon(), QMessageBox::Critical);
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    errormes_V39(&dialog, -207, &program, "QL BASIC");
+    boxes.hold(false);
+}
+
+}  // namespace
