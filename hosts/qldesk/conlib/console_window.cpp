@@ -87,7 +87,6 @@ ConsoleWindow::ConsoleWindow(conlib_output* output, conlib_input* input)
         update(cursor.column * cell_width_, cursor.row * cell_height_, cell_width_ * 2,
                cell_height_);
     });
-    blink_timer_.start(blink_interval_ms);
 }
 
 // qldesk's main dialog is modal, and a modal dialog blocks every window
@@ -291,12 +290,14 @@ void ConsoleWindow::copy_selection() const {
 
 void ConsoleWindow::showEvent(QShowEvent* event) {
     output_->window_shown.store(true);
+    blink_timer_.start(blink_interval_ms);
     take_snapshot();
     QWidget::showEvent(event);
 }
 
 void ConsoleWindow::hideEvent(QHideEvent* event) {
     output_->window_shown.store(false);
+    blink_timer_.stop();
     QWidget::hideEvent(event);
 }
 
