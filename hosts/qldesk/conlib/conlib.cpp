@@ -1,52 +1,72 @@
-// conlib.cpp - placeholder until the console window lands: the pair exists,
-// writes go to standard output, and the statements are not there yet.
+// conlib.cpp - the console's life (alloc, wake, free), the plain write that
+// the error statement uses, and the messages of conlib's own result codes.
 
 #include "conlib.h"
 
-#include <unistd.h>
+#include <QApplication>
+#include <QMetaObject>
+#include <QPointer>
 
-struct conlib_input {};
-struct conlib_output {};
+#include "arguments.h"
+#include "console.h"
+#include "console_window.h"
 
 namespace {
-constexpr intptr_t not_built_yet = -1;
-}
+
+struct Message {
+    intptr_t code;
+    const char* text;
+};
+
+constexpr Message messages[] = {
+    {conlib::code::outside_screen, "locate の位置が画面の外です（x は 0～79、y は 0～24）"},
+    {conlib::code::bad_colour, "color の色番号は 0～15 です"},
+    {conlib::code::text_too_long, "文字列が配列に入りきりません"},
+    {conlib::code::not_a_text_array, "文字列を入れる 1 次元配列の名前が必要です"},
+    {conlib::code::nested_too_deeply, "quill の入れ子が深過ぎます"},
+};
+
+}  // namespace
 
 extern "C" {
 
-bool conlib_alloc(console_handles* handles, quill::platform::Event*) {
-    handles->input = new conlib_input;
-    handles->output = new conlib_output;
+bool conlib_alloc(console_handles* handles, quill::platform::Event* stop_event) {
+    if (QApplication::instance() == nullptr) return false;
+    auto* output = new conlib_output;
+    auto* input = new conlib_input(stop_event);
+    auto* window = new conlib::ConsoleWindow(output, input);
+    output->window = window;
+    // Thread: the run thread posts this call to the window; the window
+    // takes it on the GUI thread, and a window already gone drops it.
+    output->notify = [window] {
+        QMetaObject::invokeMethod(window, [window] { window->take_change(); },
+                                  Qt::QueuedConnection);
+    };
+    handles->input = input;
+    handles->output = output;
     return true;
 }
 
-void conlib_wake(console_handles*) {}
+void conlib_wake(console_handles* handles) {
+    if (handles->input != nullptr) handles->input->wake();
+}
 
 void conlib_free(console_handles* handles) {
+    if (handles->output != nullptr) delete handles->output->window;
     delete handles->input;
     delete handles->output;
     handles->input = nullptr;
     handles->output = nullptr;
 }
 
-void conlib_write(console_handles*, const char* bytes, size_t count) {
-    ssize_t written = ::write(1, bytes, count);
-    (void)written;
+void conlib_write(console_handles* handles, const char* bytes, size_t count) {
+    if (handles->output != nullptr) handles->output->write(std::string_view(bytes, count));
 }
 
-const char* conlib_message(intptr_t) { return nullptr; }
-
-#define CONLIB_PLACEHOLDER(name) \
-    intptr_t QUILL_CALL name(Quill_context*, char*, uintptr_t, void*) { return not_built_yet; }
-CONLIB_PLACEHOLDER(usr_cls)
-CONLIB_PLACEHOLDER(usr_locate)
-CONLIB_PLACEHOLDER(usr_print)
-CONLIB_PLACEHOLDER(usr_color)
-CONLIB_PLACEHOLDER(usr_input)
-CONLIB_PLACEHOLDER(usr_sinput)
-CONLIB_PLACEHOLDER(usr_inkey)
-CONLIB_PLACEHOLDER(usr_eval)
-CONLIB_PLACEHOLDER(usr_quill)
-CONLIB_PLACEHOLDER(usr_setstr)
-
+const char* conlib_message(intptr_t code) {
+    for (const Message& message : messages)
+        if (message.code == code) return message.text;
+    return nullptr;
 }
+
+}  // extern "C"
