@@ -16,16 +16,17 @@ namespace {
 using quill::platform::Event;
 using quill::platform::wait_forever;
 
-// The names that every program sees, and their values for one thread.
-bool register_names(Quill_context& context, int index) {
+}  // namespace
+
+bool set_up_names(Quill_context& context, int thread_id, int thread_cnt) {
     const struct {
         const char* name;
         double value;
     } constants[] = {
         {"win_width", canvas_width},
         {"win_height", canvas_height},
-        {"thread_cnt", thread_count},
-        {"thread_id", double(index)},
+        {"thread_cnt", double(thread_cnt)},
+        {"thread_id", double(thread_id)},
     };
     if (Quill_setfunc(&context, "mkrgb", 3, mkrgb, 0) < 1) return false;
     for (const auto& constant : constants)
@@ -34,18 +35,37 @@ bool register_names(Quill_context& context, int index) {
     return true;
 }
 
-}  // namespace
+Quill_user_statement pset_entry(Canvas& canvas) {
+    Quill_user_statement entry{};
+    entry.name = "pset";
+    entry.name_length = 4;
+    entry.handler = pset_statement;
+    // The one thing pset needs besides its arguments is the picture.
+    entry.handler_data = &canvas;
+    return entry;
+}
+
+void set_up_program(Quill_program& program, const char* source, size_t length, Event& stop_event,
+                    Quill_user_statement& pset_entry) {
+    program = Quill_program{};
+    program.source = source;
+    program.source_length = length;
+    program.if_stack_size = 16;
+    program.for_stack_size = 16;
+    program.gosub_stack_size = 16;
+    program.end_in_subroutine_ok = 1;
+    program.check_duplicate_labels = 1;
+    program.on_start = check_stop;
+    program.on_poll = check_stop;
+    program.host_data = &stop_event;
+    program.statements = &pset_entry;
+    program.statement_count = 1;
+}
 
 std::thread launch_std_thread(std::function<void()> body) { return std::thread(std::move(body)); }
 
 ProgramThreads::ProgramThreads(const char* source, size_t length, Canvas& canvas)
-    : source_(source), source_length_(length), canvas_(canvas) {
-    pset_entry_.name = "pset";
-    pset_entry_.name_length = 4;
-    pset_entry_.handler = pset_statement;
-    // The one thing pset needs besides its arguments is the picture.
-    pset_entry_.handler_data = &canvas_;
-}
+    : source_(source), source_length_(length), canvas_(canvas), pset_entry_(pset_entry(canvas)) {}
 
 ProgramThreads::~ProgramThreads() {
     stop_event_.set();
@@ -56,24 +76,11 @@ ProgramThreads::~ProgramThreads() {
 bool ProgramThreads::set_up_slot(int index, EndNotice& window) {
     ThreadSlot& slot = slots_[index];
     if (Quill_init(&slot.context) < 1) return false;
-    if (!register_names(slot.context, index)) {
+    if (!set_up_names(slot.context, index)) {
         Quill_term(&slot.context);
         return false;
     }
-    Quill_program& program = slot.program;
-    program = Quill_program{};
-    program.source = source_;
-    program.source_length = source_length_;
-    program.if_stack_size = 16;
-    program.for_stack_size = 16;
-    program.gosub_stack_size = 16;
-    program.end_in_subroutine_ok = 1;
-    program.check_duplicate_labels = 1;
-    program.on_start = check_stop;
-    program.on_poll = check_stop;
-    program.host_data = &stop_event_;
-    program.statements = &pset_entry_;
-    program.statement_count = 1;
+    set_up_program(slot.program, source_, source_length_, stop_event_, pset_entry_);
     slot.window = &window;
     return true;
 }

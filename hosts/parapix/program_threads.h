@@ -42,6 +42,20 @@ struct ThreadSlot {
     Quill_program program{};
 };
 
+// The names one thread's programs see (mkrgb, win_width, win_height,
+// thread_cnt, thread_id) and reject_hex_names; false when a registration
+// fails. Parapix runs three threads; the benchmark also runs the same
+// program on one thread that draws every row.
+bool set_up_names(Quill_context& context, int thread_id, int thread_cnt = thread_count);
+
+// The statement table entry of pset, drawing into canvas.
+Quill_user_statement pset_entry(Canvas& canvas);
+
+// The program record of a slot: source and length, stacks of 16, the stop
+// check as on_start and on_poll, the one statement pset.
+void set_up_program(Quill_program& program, const char* source, size_t length,
+                    quill::platform::Event& stop_event, Quill_user_statement& pset_entry);
+
 // Starts a thread that runs body; throws std::system_error when no thread
 // can be made, as std::thread does. Tests put a failing one in its place.
 using ThreadLauncher = std::function<std::thread(std::function<void()> body)>;
@@ -93,7 +107,7 @@ private:
     size_t source_length_;
     Canvas& canvas_;
     quill::platform::Event stop_event_;
-    Quill_user_statement pset_entry_{};
+    Quill_user_statement pset_entry_;
     std::array<ThreadSlot, thread_count> slots_;
     std::array<std::thread, thread_count> threads_;
     // A thread created suspended waits for its resume event; its ended event
