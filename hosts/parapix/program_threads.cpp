@@ -11,12 +11,9 @@
 #include "tick.h"
 
 namespace parapix {
-namespace {
 
 using quill::platform::Event;
 using quill::platform::wait_forever;
-
-}  // namespace
 
 bool set_up_names(Quill_context& context, int thread_id, int thread_cnt) {
     const struct {
