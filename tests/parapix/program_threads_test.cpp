@@ -162,6 +162,9 @@ TEST(ProgramThreads, ReportLinesOfFailingPrograms) {
         // mkrgb with two arguments inside an assignment: wrapper and inner code.
         {"if thread_id = 0 then c = mkrgb(1, 2)\n",
          "Thread 0 : line     1  ret  -207   ql_ret -8\r\n"},
+        // reject_hex_names: cafeh would hide the literal 0CAFEh.
+        {"if thread_id = 0 then cafeh = 1\n",
+         "Thread 0 : line     1  ret  -207   ql_ret -6\r\n"},
         // Without its prefix pset reads as a faulty assignment.
         {"if thread_id = 0 then pset 1, 2, 3\n",
          "Thread 0 : line     1  ret  -207   ql_ret -32\r\n"},
