@@ -1,0 +1,92 @@
+// parapix_bench.cpp - what Parapix's three threads buy: the example picture
+// (examples/basic_mt.bas, the Mandelbrot set) drawn by three threads, each
+// taking every third row, against one thread that draws every row of the
+// same program. Wall time, since the point is how soon the picture is done;
+// the CPU column is the whole process's, so it shows the work done in all.
+
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+#include "canvas.h"
+#include "load_source.h"
+#include "program_threads.h"
+
+namespace {
+
+using namespace parapix;
+
+const quill::host::SourceText& example() {
+    static auto source = quill::host::load_source(PARAPIX_EXAMPLE);
+    if (!source) std::abort();
+    return *source;
+}
+
+class EndMessages final : public EndNotice {
+public:
+    void post_thread_ended() override {
+        {
+            std::lock_guard lock(mutex_);
+            ++count_;
+        }
+        arrived_.notify_all();
+    }
+    void wait_for(int count) {
+        std::unique_lock lock(mutex_);
+        arrived_.wait(lock, [&] { return count_ >= count; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    int count_ = 0;
+};
+
+void BM_ThreeThreads(benchmark::State& state) {
+    const auto& source = example();
+    for (auto _ : state) {
+        Canvas canvas;
+        EndMessages messages;
+        ProgramThreads programs(source.text.get(), source.length, canvas);
+        if (!programs.start(messages)) {
+            state.SkipWithError("the threads could not start");
+            break;
+        }
+        messages.wait_for(thread_count);
+        programs.wait_for_threads(quill::platform::wait_forever);
+        programs.release();
+        for (int index = 0; index < thread_count; ++index)
+            if (programs.slot(index).result != 0) state.SkipWithError("the program failed");
+        if (canvas.write_count() != uint64_t{canvas_width} * canvas_height)
+            state.SkipWithError("not every pixel was drawn");
+    }
+    state.SetItemsProcessed(state.iterations() * canvas_width * canvas_height);
+}
+BENCHMARK(BM_ThreeThreads)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
+
+void BM_OneThread(benchmark::State& state) {
+    const auto& source = example();
+    for (auto _ : state) {
+        Canvas canvas;
+        quill::platform::Event stop_event;
+        Quill_user_statement pset = pset_entry(canvas);
+        Quill_context context{};
+        Quill_program program{};
+        if (Quill_init(&context) < 1 || !set_up_names(context, 0, 1)) {
+            state.SkipWithError("no context");
+            break;
+        }
+        set_up_program(program, source.text.get(), source.length, stop_event, pset);
+        intptr_t result = Quill_BASIC(&context, &program);
+        Quill_term(&context);
+        if (result != 0) state.SkipWithError("the program failed");
+        if (canvas.write_count() != uint64_t{canvas_width} * canvas_height)
+            state.SkipWithError("not every pixel was drawn");
+    }
+    state.SetItemsProcessed(state.iterations() * canvas_width * canvas_height);
+}
+BENCHMARK(BM_OneThread)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,16 @@
+// app.h - Parapix from start to end, for main and for the tests: loads
+// basic_mt.bas from the current directory, opens the window, runs the
+// event loop, and shows the start-up failures.
+#pragma once
+
+#include "program_threads.h"
+
+namespace parapix {
+
+inline constexpr const char* source_file_name = "basic_mt.bas";
+
+// Needs a QApplication. Gives 0 after the window has closed, 1 when
+// Parapix could not start (after telling the user why).
+int run_parapix(const ThreadLauncher& launch = launch_std_thread);
+
+}  // namespace parapix

@@ -1,0 +1,34 @@
+// statements.h - what programs call in Parapix: the function mkrgb, the
+// statement pset, and check_stop, the start and poll callback that ends a
+// program once the stop event is set.
+#pragma once
+
+#include <cstdint>
+
+#include "quill.h"
+
+namespace parapix {
+
+// Truncation toward zero as the processor's conversion does it: a value
+// outside the target's range (or not a number) gives the lowest integer.
+int32_t truncate_to_int32(double value);
+int64_t truncate_to_int64(double value);
+
+// mkrgb(red, green, blue): each truncated and clamped to 0..255; the result
+// is the Windows colour value red + green * 256 + blue * 65536.
+double QUILL_CALL mkrgb(double* arg_values, intptr_t arg_count, intptr_t* error_word,
+                        intptr_t user_data);
+
+// @pset x, y, colour: x clamped to 0..639, y to 0..479, the colour's low 32
+// bits as a Windows colour value. handler_data is the Canvas to draw into.
+intptr_t QUILL_CALL pset_statement(Quill_context* context, char* args, uintptr_t args_length,
+                                   void* handler_data);
+
+// on_start and on_poll: -900 once the stop event (host_data, a
+// quill::platform::Event) is set, else 0. Never waits.
+intptr_t QUILL_CALL check_stop(Quill_context* context, void* host_data);
+
+// The code with which a stopped program ends.
+inline constexpr intptr_t stopped_code = -900;
+
+}  // namespace parapix

@@ -1,0 +1,54 @@
+// window.h - the Parapix window: shows the shared picture at 640 x 480,
+// forwards a click (stop every program) and the close box (the close
+// protocol of ProgramThreads), and shows the report when the third program
+// thread has ended. Everything it decides is asked of ProgramThreads.
+#pragma once
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "canvas.h"
+#include "program_threads.h"
+
+namespace parapix {
+
+class Window final : public QWidget, private EndNotice {
+public:
+    // Makes the window and starts the programs over source (which must
+    // outlive the window). Nothing when the picture, a context or a thread
+    // cannot be set up; nothing is left running then.
+    static std::unique_ptr<Window> create(const char* source, size_t length,
+                                          const ThreadLauncher& launch = launch_std_thread);
+    ~Window() override;
+
+    ProgramThreads& programs() { return *programs_; }
+    // What the screen shows now (the window's own copy of the picture).
+    const QImage& screen() const { return screen_; }
+
+    // How often the pixels drawn since the last time reach the screen.
+    static constexpr int refresh_interval_ms = 20;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Window(const char* source, size_t length);
+    void post_thread_ended() override;
+    void thread_ended();
+    void refresh();
+    void release_surface();
+
+    Canvas canvas_;
+    QImage screen_;
+    QTimer refresh_timer_;
+    std::unique_ptr<ProgramThreads> programs_;
+    // Held from the start until every thread has ended or the window closes;
+    // the report comes only while it is held.
+    bool surface_held_ = true;
+};
+
+}  // namespace parapix
