@@ -193,11 +193,13 @@ TEST_F(Qlrun, CtrlCStopsARunawayProgramAndKeepsWhatItPrinted) {
     EXPECT_EQ(outcome.output, printed);
 }
 
-// Every example program prints what its expected file says.
+// Every example program prints what its expected file says. The programs of
+// the other hosts live in folders of their own, but for Parapix's, which it
+// reads as basic_mt.bas from the folder it is started in.
 TEST_F(Qlrun, RunsTheExamples) {
     int examples = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(QUILL_EXAMPLES_DIR)) {
-        if (entry.path().extension() != ".bas") continue;
+        if (entry.path().extension() != ".bas" || entry.path().filename() == "basic_mt.bas") continue;
         ++examples;
         fs::path expected = fs::path(QUILL_EXPECTED_DIR) / entry.path().stem();
         expected += ".out";

@@ -62,6 +62,25 @@ pid=$!
 
 main=$(visible "$main_title")
 [ -n "$main" ] || fail "the main dialog did not open"
+# The graphics window opens with the dialog and bears the reports' caption
+# too; reports are the other windows of that name.
+graphics=$(visible "$report_title")
+[ -n "$graphics" ] || fail "the graphics window did not open"
+report_windows() { xdotool search --onlyvisible --name "$report_title" 2>/dev/null | grep -vx "$graphics"; }
+visible_report() {
+    for _ in $(seq 100); do
+        report_windows | head -1 | grep . && return 0
+        sleep 0.1
+    done
+    return 1
+}
+report_gone() {
+    for _ in $(seq 50); do
+        [ -z "$(report_windows)" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 eval "$(xdotool getwindowgeometry --shell "$main")"
 main_width=$WIDTH
 main_height=$HEIGHT
@@ -81,14 +100,14 @@ said=$(line_of "$box" 1)
 click_from_corner "$box" 137 23      # OK
 gone "$pause_title" || fail "the pause box stayed after OK"
 sleep 1
-[ -z "$(xdotool search --onlyvisible --name "$report_title")" ] || fail "a report after a good run"
+[ -z "$(report_windows)" ] || fail "a report after a good run"
 
 # 2. Run again and stop it from the pause box: the run ends with a report.
 click_at "$main" "$run_x" "$buttons_y"
 box=$(visible "$pause_title")
 [ -n "$box" ] || fail "no pause box on the second run"
 click_from_corner "$box" 44 23       # Cancel
-report=$(visible "$report_title")
+report=$(visible_report)
 [ -n "$report" ] || fail "no report after Cancel"
 sleep 0.3
 import -window root "$output/e2e-report.png"
@@ -97,19 +116,19 @@ said="$(line_of "$report" 1)|$(line_of "$report" 2)|$(line_of "$report" 4)"
 [ "$said" = "エラーコード -900|アプリケーション、またはユーザから中断命令が出されました|行 19" ] ||
     fail "the report says: $said"
 click_from_corner "$report" 44 23    # OK
-gone "$report_title" || fail "the report stayed"
+report_gone || fail "the report stayed"
 
 # 3. A file that is not there: the one-line message instead of a run.
 click_at "$main" "$field_x" "$field_y"
 xdotool key ctrl+a
 xdotool type --delay 20 "$scratch/missing.bas"
 click_at "$main" "$run_x" "$buttons_y"
-message=$(visible "$report_title")
+message=$(visible_report)
 [ -n "$message" ] || fail "no message for a missing file"
 said=$(line_of "$message" 1)
 [ "$said" = "ソースファイルを読み込めません" ] || fail "the missing-file message says: $said"
 click_from_corner "$message" 44 23
-gone "$report_title" || fail "the message stayed"
+report_gone || fail "the message stayed"
 
 # 4. "終了" closes qldesk.
 click_at "$main" "$close_x" "$buttons_y"
