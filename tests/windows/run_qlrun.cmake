@@ -3,8 +3,9 @@
 #   1. as the console runner always did: the program as test.txt in the
 #      current directory, no arguments;
 #   2. with the file named on the command line and -s (status 1 on failure).
-#   cmake "-DRUN=wine-run.sh;...;qlrun.exe" -DEXAMPLE=x.bas -DEXPECTED=x.out
+#   cmake "-DRUN=wine-run.sh|...|qlrun.exe" -DEXAMPLE=x.bas -DEXPECTED=x.out
 #         -DOUTPUT=scratch-prefix -P run_qlrun.cmake
+string(REPLACE "|" ";" RUN "${RUN}")
 file(READ "${EXPECTED}" expected HEX)
 set(scratch "${OUTPUT}.dir")
 file(REMOVE_RECURSE "${scratch}")
