@@ -60,6 +60,11 @@ unsigned digit_value(char c) {
 // write the decimal point as a comma; expressions always use the period.
 double strtod_c_locale(const char* text, char** end) {
 #ifdef _WIN32
+    // MinGW's strtod reads hexadecimal forms (0x10) as glibc's does, but only
+    // with the period as decimal point; msvcrt's _strtod_l takes a locale but
+    // knows no hexadecimal forms. The first serves whenever it can.
+    if (std::localeconv()->decimal_point[0] == '.' && std::localeconv()->decimal_point[1] == 0)
+        return __mingw_strtod(text, end);
     static const _locale_t locale = _create_locale(LC_NUMERIC, "C");
     return _strtod_l(text, end, locale);
 #else
