@@ -15,6 +15,11 @@
 #include "evaluator.h"
 #include "random.h"
 
+#ifdef _WIN32
+extern "C" double __cdecl _jn(int order, double x);
+extern "C" double __cdecl _yn(int order, double x);
+#endif
+
 namespace quill {
 namespace {
 
@@ -350,6 +355,13 @@ double builtin_not(const double* args) {
 
 // The generator's next value, 0..32767, scaled by the argument and nothing else.
 double builtin_rnd(const double* args) { return static_cast<double>(next_random()) * args[0]; }
+
+#ifdef _WIN32
+// The Windows runtime spells the Bessel functions of integer order _jn and
+// _yn (its header declares them only outside strict standard mode).
+double jn(int order, double x) { return ::_jn(order, x); }
+double yn(int order, double x) { return ::_yn(order, x); }
+#endif
 
 double builtin_bessel1(const double* args) { return library_result(jn(truncate_to_int32(args[0]), args[1])); }
 

@@ -4,6 +4,9 @@
 
 #include <cfenv>
 #include <cstring>
+#ifdef _WIN32
+#include <float.h>  // _fpreset
+#endif
 
 #include "builtin_table.h"
 #include "memory.h"
@@ -119,4 +122,15 @@ void QUILL_CALL Quill_getversion_fullstr(Quill_version* version) { fill_version(
 
 void QUILL_CALL Quill_srand(uint32_t seed) { quill::seed_random(seed); }
 
+#ifdef _WIN32
+// msvcrt's _fpreset resets the SSE unit, where doubles are computed; the
+// _fpreset that MinGW links into every module resets the x87 unit. The two
+// together are the Windows runtime's reset of the floating-point package.
+extern "C" void(__cdecl* __MINGW_IMP_SYMBOL(_fpreset))(void);
+void QUILL_CALL Quill_fpreset(void) {
+    __MINGW_IMP_SYMBOL(_fpreset)();
+    _fpreset();
+}
+#else
 void QUILL_CALL Quill_fpreset(void) { std::fesetenv(FE_DFL_ENV); }
+#endif

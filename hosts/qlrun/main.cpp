@@ -22,6 +22,7 @@
 #include "print_statement.h"
 #include "quill.h"
 #include "standard_input.h"
+#include "standard_streams.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ Quill_context context;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // What qlrun prints, and a program read from standard input, are bytes as they are.
+    quill::platform::use_binary_standard_streams();
     const qlrun::CommandLine command = qlrun::parse_command_line(argc, argv);
     if (command.action == qlrun::CommandLine::Action::help) {
         std::fputs(qlrun::usage_text, stdout);

@@ -1,13 +1,11 @@
 // print_statement.cpp - the print statement of qlrun: its items go straight
-// to a file descriptor with write(2), unbuffered, so everything printed is out
+// to a file descriptor, unbuffered, so everything printed is out
 // before the next statement runs, even if the program is then interrupted.
 
 #include "print_statement.h"
 
-#include <cerrno>
-#include <unistd.h>
-
 #include "print_items.h"
+#include "standard_streams.h"
 
 namespace qlrun {
 namespace {
@@ -19,15 +17,7 @@ public:
     // Failed writes are not reported: a program keeps running when nobody
     // reads its output.
     void write(const char* bytes, size_t count) override {
-        while (count > 0) {
-            ssize_t written = ::write(descriptor_, bytes, count);
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                return;
-            }
-            bytes += written;
-            count -= static_cast<size_t>(written);
-        }
+        quill::platform::write_all(descriptor_, bytes, count);
     }
 
 private:

@@ -29,7 +29,8 @@ extern "C" {
 #endif
 
 /* Only the functions declared with QUILL_API leave the shared library. */
-#if defined(QUILL_BUILDING_LIBRARY)
+/* On Windows the DLL's module-definition file names the exports instead. */
+#if defined(QUILL_BUILDING_LIBRARY) && !defined(_WIN32)
 #  define QUILL_API __attribute__((visibility("default")))
 #else
 #  define QUILL_API

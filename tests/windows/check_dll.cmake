@@ -1,0 +1,90 @@
+cmake_policy(SET CMP0057 NEW)  # IN_LIST
+# Reads a Windows binary's tables with objdump -p and checks them:
+#   - every imported DLL is one of Windows' own (or one named in ALLOWED), so
+#     the compiler's runtime is linked in and nothing else must be shipped;
+#   - with TABLE: the export table holds exactly the names that the library's
+#     export table gives, each with its argument bytes in the 32-bit DLL
+#     (_Quill_init@4), the plain name in the 64-bit one (Quill_init).
+#   cmake -DOBJDUMP=... -DDLL=quill32.dll -DBITS=32 [-DTABLE=export_table.h]
+#         [-DALLOWED=quill64.dll] -P check_dll.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "objdump -p ${DLL} failed")
+endif()
+set(failures "")
+
+# Imports.
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+set(system_dlls kernel32.dll msvcrt.dll user32.dll advapi32.dll ntdll.dll ucrtbase.dll)
+string(TOLOWER "${ALLOWED}" allowed)
+list(APPEND system_dlls ${allowed})
+set(imported "")
+foreach(line IN LISTS imports)
+  string(REGEX REPLACE "DLL Name: *" "" name "${line}")
+  string(STRIP "${name}" name)
+  string(TOLOWER "${name}" lower)
+  list(APPEND imported ${name})
+  if(NOT lower IN_LIST system_dlls AND NOT lower MATCHES "^api-ms-win-")
+    string(APPEND failures "imports ${name}, which is not a system DLL\n")
+  endif()
+endforeach()
+message(STATUS "${DLL} imports: ${imported}")
+
+if(DEFINED TABLE)
+  # Expected names, from the library's table only.
+  file(READ "${TABLE}" header)
+  string(FIND "${header}" "export_table[] = {" start)
+  string(SUBSTRING "${header}" ${start} -1 header)
+  string(FIND "${header}" "};" end)
+  string(SUBSTRING "${header}" 0 ${end} header)
+  string(REGEX MATCHALL "{\"[A-Za-z_0-9]+\", *[0-9]+}" entries "${header}")
+  set(expected "")
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE "{\"([A-Za-z_0-9]+)\", *([0-9]+)}" "\\1;\\2" pair "${entry}")
+    list(GET pair 0 name)
+    list(GET pair 1 bytes)
+    if(NOT name MATCHES "^Quill(_|$)")
+      continue()
+    endif()
+    if(BITS EQUAL 32)
+      list(APPEND expected "_${name}@${bytes}")
+    else()
+      list(APPEND expected "${name}")
+    endif()
+  endforeach()
+  list(LENGTH expected expected_count)
+  if(expected_count LESS 30)
+    string(APPEND failures "only ${expected_count} exports found in ${TABLE}\n")
+  endif()
+
+  # Exported names: the rows "[   n] name" of the name pointer table.
+  string(REPLACE "\n" ";" lines "${dump}")
+  set(in_table FALSE)
+  set(exported "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
+      set(in_table TRUE)
+    elseif(in_table AND line MATCHES "^[ \t]*\\[ *[0-9]+\\] (.+)$")
+      list(APPEND exported "${CMAKE_MATCH_1}")
+    elseif(in_table)
+      set(in_table FALSE)
+    endif()
+  endforeach()
+
+  foreach(name IN LISTS expected)
+    if(NOT name IN_LIST exported)
+      string(APPEND failures "missing export ${name}\n")
+    endif()
+  endforeach()
+  foreach(name IN LISTS exported)
+    if(NOT name IN_LIST expected)
+      string(APPEND failures "unexpected export ${name}\n")
+    endif()
+  endforeach()
+  list(LENGTH exported exported_count)
+  message(STATUS "${DLL} exports ${exported_count} names, the table has ${expected_count}")
+endif()
+
+if(failures)
+  message(FATAL_ERROR "${DLL}:\n${failures}")
+endif()
