@@ -11,6 +11,7 @@
 #include "char_classes.h"
 #include "evaluator.h"
 #include "memory.h"
+#include "name_reader.h"
 #include "name_table.h"
 #include "result_codes.h"
 #include "variables.h"
@@ -31,17 +32,8 @@ intptr_t evaluate_integer(Quill_context* context, int64_t* value) {
 }  // namespace
 
 intptr_t read_name(const char* text, char (&name)[QUILL_NAME_MAX + 1], const char** after) {
-    const char* p = text;
-    int length = 0;
-    for (;;) {
-        p = skip_white(p);
-        if (length == QUILL_NAME_MAX || has_class(*p, CC_SEPARATOR)) break;
-        name[length++] = *p++;
-    }
-    name[length] = 0;
-    if (!has_class(name[0], CC_LETTER)) return code::bad_variable_name;
-    if (length == QUILL_NAME_MAX && !has_class(*p, CC_SEPARATOR)) return code::bad_variable_name;
-    *after = p;
+    if (read_expression_name(text, name, after) < 0 || !has_class(name[0], CC_LETTER))
+        return code::bad_variable_name;
     return 0;
 }
 

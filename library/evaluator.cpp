@@ -14,6 +14,7 @@
 #include "char_classes.h"
 #include "literals.h"
 #include "memory.h"
+#include "name_reader.h"
 #include "name_table.h"
 #include "operators.h"
 #include "result_codes.h"
@@ -182,8 +183,8 @@ Step handle_name(Reader& reader, Level& level) {
     Quill_context* context = reader.context;
     char name[QUILL_NAME_MAX + 1];
     const char* p = nullptr;
-    const intptr_t length = read_operand_name(context->cursor, name, &p);
-    if (length == 0) return outcome(reader, code::number_too_long);
+    const intptr_t length = read_expression_name(context->cursor, name, &p);
+    if (length < 0) return outcome(reader, code::number_too_long);
     context->cursor = p;  // on the follower
 
     const Quill_entry* entry = find_in_bucket(context->buckets[bucket_index(name[0])], name);
@@ -312,21 +313,6 @@ intptr_t evaluate_text(Quill_context* context, const char* text) {
     if (code == 0 && *context->cursor != 0) code = code::syntax_error;  // ended at "," or ")"
     if (code != 0) context->result = 0.0;
     return code;
-}
-
-intptr_t read_operand_name(const char* start, char (&name)[QUILL_NAME_MAX + 1], const char** after) {
-    intptr_t length = 0;
-    name[length++] = *start;
-    // White space inside a name is skipped: "a b" is the name ab.
-    const char* p = skip_white(start + 1);
-    while (!has_class(*p, CC_SEPARATOR)) {
-        if (length == QUILL_NAME_MAX) return 0;
-        name[length++] = *p;
-        p = skip_white(p + 1);
-    }
-    name[length] = 0;
-    *after = p;
-    return length;
 }
 
 int64_t truncate_to_int64(double value) {

@@ -60,29 +60,12 @@ double* locate(Quill_context* context, const ReadTarget& target) {
     return &entry->payload.array.data[target.element];
 }
 
-// The name of a read target at p (already past white space): up to a
-// separator, white space left out; *after on the byte after it and its
-// white space.
-intptr_t scan_name(const char* p, char (&name)[QUILL_NAME_MAX + 1], const char** after) {
-    const char* s = p;
-    if (!has_class(*s, CC_LETTER)) return code::bad_variable_name;
-    size_t length = 0;
-    for (; !has_class(*s, CC_SEPARATOR); ++s) {
-        if (has_class(*s, CC_WHITE)) continue;
-        if (length == QUILL_NAME_MAX) return code::bad_variable_name;
-        name[length++] = *s;
-    }
-    name[length] = 0;
-    *after = skip_white(s);
-    return 0;
-}
-
 // Reads one variable of a read list at *p (already past white space) into
 // target and moves *p past it and the white space after it.
 intptr_t read_variable(Quill_run& run, const char** p, ReadTarget* target) {
     Quill_context* context = run.context;
     const char* s = nullptr;
-    intptr_t result = scan_name(*p, target->name, &s);
+    intptr_t result = read_name(*p, target->name, &s);
     if (result != 0) return result;
 
     Quill_entry* entry = find_name(context, target->name);
@@ -172,7 +155,7 @@ intptr_t prepare_read(Quill_run& run, const char* p) {
     // of execute_read; any other list leaves the name empty.
     char name[QUILL_NAME_MAX + 1];
     const char* after = nullptr;
-    if (scan_name(skip_white(stmt.text), name, &after) != 0 || *after != 0) name[0] = 0;
+    if (read_name(skip_white(stmt.text), name, &after) != 0 || *after != 0) name[0] = 0;
     prepare_hinted_name(stmt.u.read.variable, name);
     run.cursor = end;
     return 0;
