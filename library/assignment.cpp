@@ -1,8 +1,8 @@
 // assignment.cpp - writing values: "target = expression" and array declarations.
 //
-// Owns the reading of a target name, the index rules of array elements as
-// the writers see them, the assignment routine with its two exports, and the
-// declaration list that creates arrays with optional initial values.
+// Owns the reading of a target name, the assignment routine with its two
+// exports, and the declaration list that creates arrays with optional
+// initial values.
 
 #include "assignment.h"
 
@@ -73,10 +73,8 @@ intptr_t assign(Quill_context* context, const char* text, intptr_t temp_flag, Qu
         if (result != 0) return result;
         if (*context->cursor != ')') return code::close_paren_expected;
         ++context->cursor;
-        // Compared in 64 bits, so a huge index cannot wrap into range on 32 bits.
-        if (i < 0 || i >= entry->payload.array.dim1 || j < 0 || j >= entry->payload.array.dim2)
-            return code::index_out_of_range;
-        position = static_cast<intptr_t>(i) + entry->payload.array.dim1 * static_cast<intptr_t>(j);
+        position = element_position(*entry, i, j);
+        if (position < 0) return code::index_out_of_range;
         element = &entry->payload.array.data[position];
         p = skip_white(context->cursor);
         if (*p != '=') return code::bad_assignment;

@@ -470,12 +470,10 @@ bool apply_name(Quill_context* context, NameReference& reference, intptr_t count
     } else if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) {
         const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
         if (count != (two_dimensional ? 2 : 1)) return false;
-        const int64_t dim1 = entry->payload.array.dim1;
-        const int64_t i = truncate_to_int64(arguments[0]);
-        const int64_t j = two_dimensional ? truncate_to_int64(arguments[1]) : 0;
-        if (i < 0 || i >= dim1) return false;
-        if (two_dimensional && (j < 0 || j >= entry->payload.array.dim2)) return false;
-        value = entry->payload.array.data[i + dim1 * j];
+        const intptr_t position = element_position(*entry, truncate_to_int64(arguments[0]),
+                                                   two_dimensional ? truncate_to_int64(arguments[1]) : 0);
+        if (position < 0) return false;
+        value = entry->payload.array.data[position];
     } else {
         return false;
     }
@@ -653,11 +651,10 @@ bool assign_compiled(Quill_context* context, CompiledExpression& compiled, const
         const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
         if ((entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) == 0 || compiled.index_count != (two_dimensional ? 2 : 1))
             return false;
-        const int64_t i = truncate_to_int64(stack[0]);
-        const int64_t j = two_dimensional ? truncate_to_int64(stack[1]) : 0;
-        if (i < 0 || i >= entry->payload.array.dim1 || j < 0 || j >= entry->payload.array.dim2) return false;
-        entry->payload.array.data[static_cast<intptr_t>(i) + entry->payload.array.dim1 * static_cast<intptr_t>(j)] =
-            value;
+        const intptr_t position = element_position(*entry, truncate_to_int64(stack[0]),
+                                                   two_dimensional ? truncate_to_int64(stack[1]) : 0);
+        if (position < 0) return false;
+        entry->payload.array.data[position] = value;
     }
     leave_context(context, text, compiled, value);
     return true;

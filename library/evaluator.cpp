@@ -162,13 +162,10 @@ Step read_element(Reader& reader, Level& level, const Quill_entry& entry) {
     intptr_t code = read_arguments(reader, indexes, two_dimensional ? 2 : 1);
     if (code != 0) return outcome(reader, code);
 
-    const int64_t dim1 = entry.payload.array.dim1;
-    const int64_t dim2 = entry.payload.array.dim2;
-    const int64_t i = truncate_to_int64(indexes[0]);
-    const int64_t j = two_dimensional ? truncate_to_int64(indexes[1]) : 0;
-    if (i < 0 || i >= dim1) return outcome(reader, code::index_out_of_range);
-    if (two_dimensional && (j < 0 || j >= dim2)) return outcome(reader, code::index_out_of_range);
-    return outcome(reader, push_operand(level, entry.payload.array.data[i + dim1 * j]));
+    const intptr_t position = element_position(entry, truncate_to_int64(indexes[0]),
+                                               two_dimensional ? truncate_to_int64(indexes[1]) : 0);
+    if (position < 0) return outcome(reader, code::index_out_of_range);
+    return outcome(reader, push_operand(level, entry.payload.array.data[position]));
 }
 
 // ---- Handlers of the dispatch table ----------------------------------------

@@ -10,6 +10,7 @@
 #include "char_classes.h"
 #include "evaluator.h"
 #include "name_reader.h"
+#include "name_table.h"
 #include "quill.h"
 #include "result_codes.h"
 #include "variables.h"
@@ -98,8 +99,9 @@ intptr_t read_index(Quill_context* context, intptr_t dimension, intptr_t* index)
     intptr_t result = evaluate(context);
     if (result != 0) return result;
     int64_t value = truncate_to_int64(context->result);
-    // Compared in 64 bits, so a huge index cannot wrap into range on 32 bits.
-    if (value < 0 || value >= static_cast<int64_t>(dimension)) return code::index_out_of_range;
+    // Each index is checked as soon as it is read, before the text after it:
+    // the host sees -19 for a wrong first index even when the list is cut.
+    if (!index_in(value, dimension)) return code::index_out_of_range;
     *index = static_cast<intptr_t>(value);
     return 0;
 }

@@ -56,8 +56,7 @@ double* locate(Quill_context* context, const ReadTarget& target) {
     Quill_entry* entry = find_name(context, target.name);
     if (entry == nullptr || !(entry->attr & target.kind)) return nullptr;
     if (target.kind == ATTR_SCALAR) return &entry->payload.value;
-    if (target.element >= entry->payload.array.dim1 * entry->payload.array.dim2) return nullptr;
-    return &entry->payload.array.data[target.element];
+    return element_at(*entry, target.element);
 }
 
 // Reads one variable of a read list at *p (already past white space) into
@@ -95,19 +94,12 @@ intptr_t read_variable(Quill_run& run, const char** p, ReadTarget* target) {
         if (*context->cursor != ')') return code::close_paren_expected;
         s = skip_white(context->cursor + 1);
 
-        intptr_t dim1 = entry->payload.array.dim1;
-        intptr_t dim2 = entry->payload.array.dim2;
-        if (entry->attr & ATTR_ARRAY1) {
-            // A second index is evaluated but has no meaning here.
-            if (i < 0 || i >= dim1) return code::index_out_of_range;
-            target->kind = ATTR_ARRAY1;
-            target->element = static_cast<intptr_t>(i);
-        } else {
-            if (!two_indices) return code::missing_comma;
-            if (i < 0 || i >= dim1 || j < 0 || j >= dim2) return code::index_out_of_range;
-            target->kind = ATTR_ARRAY2;
-            target->element = static_cast<intptr_t>(i + dim1 * j);
-        }
+        const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
+        if (two_dimensional && !two_indices) return code::missing_comma;
+        // A second index of a one-dimensional array is evaluated but has no meaning.
+        target->element = element_position(*entry, i, two_dimensional ? j : 0);
+        if (target->element < 0) return code::index_out_of_range;
+        target->kind = two_dimensional ? ATTR_ARRAY2 : ATTR_ARRAY1;
     } else if (entry->attr & ATTR_SCALAR) {
         target->kind = ATTR_SCALAR;
         target->element = UNSET;
