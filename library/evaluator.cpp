@@ -79,8 +79,9 @@ enum class Step { go_on, level_end, failed };
 // The state of one evaluation that is not in the context.
 struct Reader {
     Quill_context* context;
-    intptr_t nesting;   // open parentheses, argument lists and index lists
-    intptr_t failure;   // the result code once a handler returned Step::failed
+    intptr_t nesting;     // open parentheses, argument lists and index lists
+    intptr_t failure;     // the result code once a handler returned Step::failed
+    intptr_t host_calls;  // host functions called so far: each may have changed the table
 };
 
 using Handler = Step (*)(Reader&, Level&);
@@ -148,6 +149,7 @@ Step call_function(Reader& reader, Level& level, const Quill_entry& entry) {
         if (errno == ERANGE) return outcome(reader, code::overflow);
     } else {
         intptr_t error_word = 0;
+        ++reader.host_calls;
         value = function.func.host(arguments, function.arg_count, &error_word, function.user_data);
         // Any nonzero word fails the evaluation, also a positive one.
         if (error_word != 0) return outcome(reader, error_word);
@@ -156,16 +158,23 @@ Step call_function(Reader& reader, Level& level, const Quill_entry& entry) {
     return outcome(reader, push_operand(level, value));
 }
 
-Step read_element(Reader& reader, Level& level, const Quill_entry& entry) {
-    const bool two_dimensional = (entry.attr & ATTR_ARRAY2) != 0;
+Step read_element(Reader& reader, Level& level, const Quill_entry* entry, const char* name) {
+    const uintptr_t kind = entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2);
+    const bool two_dimensional = kind == ATTR_ARRAY2;
     double indexes[2] = {0.0, 0.0};
+    const intptr_t host_calls = reader.host_calls;
     intptr_t code = read_arguments(reader, indexes, two_dimensional ? 2 : 1);
     if (code != 0) return outcome(reader, code);
+    if (reader.host_calls != host_calls) {
+        // A host function in an index may have removed or replaced the array.
+        entry = find_name(reader.context, name);
+        if (entry == nullptr || (entry->attr & kind) == 0) return outcome(reader, code::unknown_name);
+    }
 
-    const intptr_t position = element_position(entry, truncate_to_int64(indexes[0]),
+    const intptr_t position = element_position(*entry, truncate_to_int64(indexes[0]),
                                                two_dimensional ? truncate_to_int64(indexes[1]) : 0);
     if (position < 0) return outcome(reader, code::index_out_of_range);
-    return outcome(reader, push_operand(level, entry.payload.array.data[position]));
+    return outcome(reader, push_operand(level, entry->payload.array.data[position]));
 }
 
 // ---- Handlers of the dispatch table ----------------------------------------
@@ -195,7 +204,7 @@ Step handle_name(Reader& reader, Level& level) {
     if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2 | ATTR_FUNCTION)) {
         if (*p != '(') return outcome(reader, code::open_paren_expected);
         if (entry->attr & ATTR_FUNCTION) return call_function(reader, level, *entry);
-        return read_element(reader, level, *entry);
+        return read_element(reader, level, entry, name);
     }
     if (*p == '(') return outcome(reader, code::bad_variable_name);
     return outcome(reader, push_operand(level, entry->payload.value));
@@ -297,7 +306,7 @@ intptr_t evaluate_level(Reader& reader) {
 }  // namespace
 
 intptr_t evaluate(Quill_context* context) {
-    Reader reader{context, 0, 0};
+    Reader reader{context, 0, 0, 0};
     return evaluate_level(reader);
 }
 

@@ -93,6 +93,9 @@ intptr_t read_variable(Quill_run& run, const char** p, ReadTarget* target) {
         }
         if (*context->cursor != ')') return code::close_paren_expected;
         s = skip_white(context->cursor + 1);
+        // Found again: a host function in an index may have changed the table.
+        entry = find_name(context, target->name);
+        if (entry == nullptr || (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) == 0) return code::variable_failure;
 
         const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
         if (two_dimensional && !two_indices) return code::missing_comma;
