@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "char_classes.h"
+#include "counted_text.h"
 #include "evaluator.h"
-#include "memory.h"
 #include "name_reader.h"
 #include "name_table.h"
 #include "result_codes.h"
@@ -213,25 +213,11 @@ intptr_t QUILL_CALL Quill_substitution_n(Quill_context* context, const char* tex
                                          intptr_t* index2_out) {
     // A negative length names no text at all.
     if (length < 0) return code::syntax_error;
-    constexpr intptr_t local_size = 128;
-    char local[local_size];
-    char* copy = local;
-    if (length >= local_size) {
-        copy = static_cast<char*>(allocate(static_cast<size_t>(length) + 8));
-        if (copy == nullptr) return code::out_of_memory;
-    }
-    if (length > 0) std::memcpy(copy, text, static_cast<size_t>(length));
-    copy[length] = 0;
-    intptr_t result = Quill_substitution(context, copy, temp_flag, info_out, index1_out, index2_out);
-    // The copy goes away: what points into it is moved to the same place in
-    // the caller's text, so the context never holds a dangling pointer.
-    auto into_text = [&](const char*& p) {
-        uintptr_t at = reinterpret_cast<uintptr_t>(p);
-        uintptr_t first = reinterpret_cast<uintptr_t>(copy);
-        if (at >= first && at - first <= static_cast<uintptr_t>(length)) p = text + (at - first);
-    };
-    into_text(context->cursor);
-    into_text(context->expr_text);
-    if (copy != local) release(copy);
+    CountedTextCopy copy;
+    if (!copy.make(text, length)) return code::out_of_memory;
+    intptr_t result = Quill_substitution(context, copy.text(), temp_flag, info_out, index1_out, index2_out);
+    // The context never keeps a pointer into the copy that goes away.
+    copy.map_back(context->cursor);
+    copy.map_back(context->expr_text);
     return result;
 }

@@ -9,11 +9,10 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include "char_classes.h"
+#include "counted_text.h"
 #include "literals.h"
-#include "memory.h"
 #include "name_reader.h"
 #include "name_table.h"
 #include "operators.h"
@@ -338,24 +337,14 @@ intptr_t QUILL_CALL Quill_n(Quill_context* context, const char* text, intptr_t l
         context->result = 0.0;
         return quill::code::syntax_error;
     }
-    // Short texts are copied on the stack; long ones need a heap block.
-    char local_copy[128];
-    char* copy = local_copy;
-    if (length >= static_cast<intptr_t>(sizeof local_copy)) {
-        copy = static_cast<char*>(quill::allocate(static_cast<size_t>(length) + 8));
-        if (copy == nullptr) {
-            context->result = 0.0;
-            return quill::code::out_of_memory;
-        }
+    quill::CountedTextCopy copy;
+    if (!copy.make(text, length)) {
+        context->result = 0.0;
+        return quill::code::out_of_memory;
     }
-    if (length > 0) std::memcpy(copy, text, static_cast<size_t>(length));
-    copy[length] = 0;
-
     const char* saved_text = context->expr_text;
-    intptr_t code = quill::evaluate_text(context, copy);
-    // The copy goes away; leave the cursor at the same place in the caller's text.
-    context->cursor = text + (context->cursor - copy);
-    context->expr_text = saved_text;
-    if (copy != local_copy) quill::release(copy);
+    intptr_t code = quill::evaluate_text(context, copy.text());
+    copy.map_back(context->cursor);
+    context->expr_text = saved_text;  // the caller's text has no NUL to point at
     return code;
 }
