@@ -17,10 +17,10 @@
 namespace quill::host {
 namespace {
 
-constexpr intptr_t syntax_error = -1;
-constexpr intptr_t function_domain = -9;
-constexpr intptr_t bad_variable_name = -29;
-constexpr intptr_t out_of_memory = -100;
+constexpr intptr_t syntax_error = QUILL_SYNTAX_ERROR;
+constexpr intptr_t function_domain = QUILL_FUNCTION_DOMAIN;
+constexpr intptr_t bad_variable_name = QUILL_BAD_VARIABLE_NAME;
+constexpr intptr_t out_of_memory = QUILL_OUT_OF_MEMORY;
 
 constexpr char newline = '\n';
 
