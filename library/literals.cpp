@@ -163,7 +163,9 @@ intptr_t read_number(Quill_context* context, Level& level) {
     text[length] = 0;
     char* converted_end = nullptr;
     errno = 0;
-    double value = strtod_l(text, &converted_end, c_numeric_locale());
+    const locale_t c_locale = c_numeric_locale();
+    if (c_locale == static_cast<locale_t>(nullptr)) return code::out_of_memory;  // newlocale's only failure for "C"
+    double value = strtod_l(text, &converted_end, c_locale);
     if (converted_end != text + length) return code::bad_real;
     if (errno == ERANGE) return code::overflow;
     context->cursor = p;
