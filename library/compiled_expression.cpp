@@ -196,7 +196,7 @@ intptr_t compile_list(Compiler& c, const char* open) {
 intptr_t compile_name(Compiler& c) {
     char name[QUILL_NAME_MAX + 1];
     const char* p = nullptr;
-    if (read_expression_name(c.p, name, &p) < 0) return refused;
+    if (read_operand_name(c.p, name, &p) < 0) return refused;
     intptr_t reference = add_name(c, name);
     if (reference == refused) return refused;
     intptr_t node;

@@ -188,7 +188,7 @@ Step handle_name(Reader& reader, Level& level) {
     Quill_context* context = reader.context;
     char name[QUILL_NAME_MAX + 1];
     const char* p = nullptr;
-    const intptr_t length = read_expression_name(context->cursor, name, &p);
+    const intptr_t length = read_operand_name(context->cursor, name, &p);
     if (length < 0) return outcome(reader, code::number_too_long);
     context->cursor = p;  // on the follower
 
