@@ -77,7 +77,7 @@ intptr_t assign(Quill_context* context, const char* text, intptr_t temp_flag, Qu
         // Found again: a host function in an index may have changed the table.
         entry = find_name(context, name);
         if (entry == nullptr || (entry->attr & kind) == 0) return code::variable_failure;
-        position = element_position(*entry, i, j);
+        position = element_position(*entry, two_dimensions, i, j);
         if (position < 0) return code::index_out_of_range;
         p = skip_white(context->cursor);
         if (*p != '=') return code::bad_assignment;

@@ -470,7 +470,7 @@ bool apply_name(Quill_context* context, NameReference& reference, intptr_t count
     } else if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) {
         const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
         if (count != (two_dimensional ? 2 : 1)) return false;
-        const intptr_t position = element_position(*entry, truncate_to_int64(arguments[0]),
+        const intptr_t position = element_position(*entry, two_dimensional, truncate_to_int64(arguments[0]),
                                                    two_dimensional ? truncate_to_int64(arguments[1]) : 0);
         if (position < 0) return false;
         value = entry->payload.array.data[position];
@@ -651,7 +651,7 @@ bool assign_compiled(Quill_context* context, CompiledExpression& compiled, const
         const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
         if ((entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) == 0 || compiled.index_count != (two_dimensional ? 2 : 1))
             return false;
-        const intptr_t position = element_position(*entry, truncate_to_int64(stack[0]),
+        const intptr_t position = element_position(*entry, two_dimensional, truncate_to_int64(stack[0]),
                                                    two_dimensional ? truncate_to_int64(stack[1]) : 0);
         if (position < 0) return false;
         entry->payload.array.data[position] = value;

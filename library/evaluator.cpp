@@ -170,7 +170,7 @@ Step read_element(Reader& reader, Level& level, const Quill_entry* entry, const 
         if (entry == nullptr || (entry->attr & kind) == 0) return outcome(reader, code::unknown_name);
     }
 
-    const intptr_t position = element_position(*entry, truncate_to_int64(indexes[0]),
+    const intptr_t position = element_position(*entry, two_dimensional, truncate_to_int64(indexes[0]),
                                                two_dimensional ? truncate_to_int64(indexes[1]) : 0);
     if (position < 0) return outcome(reader, code::index_out_of_range);
     return outcome(reader, push_operand(level, entry->payload.array.data[position]));

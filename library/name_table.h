@@ -76,11 +76,12 @@ inline bool index_in(int64_t index, intptr_t dimension) {
 
 // The position i + dim1 * j of element (i, j) in an array entry's storage,
 // or -1 when an index is out of its dimension. j is 0 for a one-dimensional
-// array, whose second dimension is not looked at.
-inline intptr_t element_position(const Quill_entry& array, int64_t i, int64_t j) {
+// array, whose second dimension is not looked at. two_dimensional: the
+// array's kind, which every caller has already tested.
+inline intptr_t element_position(const Quill_entry& array, bool two_dimensional, int64_t i, int64_t j) {
     const intptr_t dim1 = array.payload.array.dim1;
     if (!index_in(i, dim1)) return -1;
-    if ((array.attr & ATTR_ARRAY2) && !index_in(j, array.payload.array.dim2)) return -1;
+    if (two_dimensional && !index_in(j, array.payload.array.dim2)) return -1;
     return static_cast<intptr_t>(i) + dim1 * static_cast<intptr_t>(j);
 }
 

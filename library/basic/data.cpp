@@ -100,7 +100,7 @@ intptr_t read_variable(Quill_run& run, const char** p, ReadTarget* target) {
         const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
         if (two_dimensional && !two_indices) return code::missing_comma;
         // A second index of a one-dimensional array is evaluated but has no meaning.
-        target->element = element_position(*entry, i, two_dimensional ? j : 0);
+        target->element = element_position(*entry, two_dimensional, i, two_dimensional ? j : 0);
         if (target->element < 0) return code::index_out_of_range;
         target->kind = two_dimensional ? ATTR_ARRAY2 : ATTR_ARRAY1;
     } else if (entry->attr & ATTR_SCALAR) {
