@@ -66,6 +66,26 @@ enum class Code : uint8_t {
     check_finite,  // the end of a level: a value that is not finite fails it
 };
 
+// emit_tree reaches an operator's _constant and _value forms by adding 1 and
+// 2 to its first code: each three must stay in this order.
+constexpr bool operator_codes_in_threes() {
+    return static_cast<int>(Code::binary_constant) == static_cast<int>(Code::binary) + 1 &&
+           static_cast<int>(Code::binary_value) == static_cast<int>(Code::binary) + 2 &&
+           static_cast<int>(Code::add_constant) == static_cast<int>(Code::add) + 1 &&
+           static_cast<int>(Code::add_value) == static_cast<int>(Code::add) + 2 &&
+           static_cast<int>(Code::subtract_constant) == static_cast<int>(Code::subtract) + 1 &&
+           static_cast<int>(Code::subtract_value) == static_cast<int>(Code::subtract) + 2 &&
+           static_cast<int>(Code::multiply_constant) == static_cast<int>(Code::multiply) + 1 &&
+           static_cast<int>(Code::multiply_value) == static_cast<int>(Code::multiply) + 2 &&
+           static_cast<int>(Code::divide_constant) == static_cast<int>(Code::divide) + 1 &&
+           static_cast<int>(Code::divide_value) == static_cast<int>(Code::divide) + 2 &&
+           static_cast<int>(Code::remainder_constant) == static_cast<int>(Code::remainder) + 1 &&
+           static_cast<int>(Code::remainder_value) == static_cast<int>(Code::remainder) + 2;
+}
+static_assert(operator_codes_in_threes());
+// An instruction keeps its operator kind or argument count in one byte.
+static_assert(OP_OR <= UINT8_MAX && QUILL_MAX_ARGUMENTS <= UINT8_MAX);
+
 struct Instruction {
     Code code;
     uint8_t detail;  // operator kind (binary) or argument count (apply)
