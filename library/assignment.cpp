@@ -1,16 +1,17 @@
 // assignment.cpp - writing values: "target = expression" and array declarations.
 //
-// Owns the reading of a target name, the index rules of array elements as
-// the writers see them, the assignment routine with its two exports, and the
-// declaration list that creates arrays with optional initial values.
+// Owns the reading of a target name, the assignment routine with its two
+// exports, and the declaration list that creates arrays with optional
+// initial values.
 
 #include "assignment.h"
 
 #include <cstring>
 
 #include "char_classes.h"
+#include "counted_text.h"
 #include "evaluator.h"
-#include "memory.h"
+#include "name_reader.h"
 #include "name_table.h"
 #include "result_codes.h"
 #include "variables.h"
@@ -31,17 +32,8 @@ intptr_t evaluate_integer(Quill_context* context, int64_t* value) {
 }  // namespace
 
 intptr_t read_name(const char* text, char (&name)[QUILL_NAME_MAX + 1], const char** after) {
-    const char* p = text;
-    int length = 0;
-    for (;;) {
-        p = skip_white(p);
-        if (length == QUILL_NAME_MAX || has_class(*p, CC_SEPARATOR)) break;
-        name[length++] = *p++;
-    }
-    name[length] = 0;
-    if (!has_class(name[0], CC_LETTER)) return code::bad_variable_name;
-    if (length == QUILL_NAME_MAX && !has_class(*p, CC_SEPARATOR)) return code::bad_variable_name;
-    *after = p;
+    if (read_expression_name(text, name, after) < 0 || !has_class(name[0], CC_LETTER))
+        return code::bad_variable_name;
     return 0;
 }
 
@@ -53,8 +45,8 @@ intptr_t assign(Quill_context* context, const char* text, intptr_t temp_flag, Qu
     if (result != 0) return result;
 
     Quill_entry* entry = find_name(context, name);
-    double* element = nullptr;  // the array element written, null for a scalar
-    intptr_t position = -1;
+    uintptr_t kind = ATTR_SCALAR;  // of the target, as found before any evaluation
+    intptr_t position = -1;        // of the array element written, -1 for a scalar
     int64_t i = 0;
     int64_t j = 0;
     if (entry == nullptr) {
@@ -70,7 +62,8 @@ intptr_t assign(Quill_context* context, const char* text, intptr_t temp_flag, Qu
         if (*p != '(') return code::open_paren_expected;
         context->cursor = p + 1;
         context->paren_depth = 1;
-        bool two_dimensions = (entry->attr & ATTR_ARRAY2) != 0;
+        kind = entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2);
+        bool two_dimensions = kind == ATTR_ARRAY2;
         if (two_dimensions) {
             result = evaluate_integer(context, &i);
             if (result != 0) return result;
@@ -81,11 +74,11 @@ intptr_t assign(Quill_context* context, const char* text, intptr_t temp_flag, Qu
         if (result != 0) return result;
         if (*context->cursor != ')') return code::close_paren_expected;
         ++context->cursor;
-        // Compared in 64 bits, so a huge index cannot wrap into range on 32 bits.
-        if (i < 0 || i >= entry->payload.array.dim1 || j < 0 || j >= entry->payload.array.dim2)
-            return code::index_out_of_range;
-        position = static_cast<intptr_t>(i) + entry->payload.array.dim1 * static_cast<intptr_t>(j);
-        element = &entry->payload.array.data[position];
+        // Found again: a host function in an index may have changed the table.
+        entry = find_name(context, name);
+        if (entry == nullptr || (entry->attr & kind) == 0) return code::variable_failure;
+        position = element_position(*entry, two_dimensions, i, j);
+        if (position < 0) return code::index_out_of_range;
         p = skip_white(context->cursor);
         if (*p != '=') return code::bad_assignment;
     }
@@ -93,18 +86,18 @@ intptr_t assign(Quill_context* context, const char* text, intptr_t temp_flag, Qu
     result = evaluate_text(context, p + 1);
     if (result != 0) return result;
 
-    if (element != nullptr) {
-        *element = context->result;
-    } else {
-        // Looked up again: a new name may have been refused, and the bucket
-        // array may have moved since the name was created.
-        entry = find_name(context, name);
-        if (entry == nullptr || (entry->attr & ATTR_SCALAR) == 0) {
-            context->result = 0.0;
-            return code::variable_failure;
-        }
-        entry->payload.value = context->result;
+    // The target is looked up again, as read does: a host function in the
+    // value may have removed or replaced it, a new name may have been
+    // refused, and the bucket array may have moved since.
+    entry = find_name(context, name);
+    double* target = nullptr;
+    if (entry != nullptr && (entry->attr & kind) != 0)
+        target = position < 0 ? &entry->payload.value : element_at(*entry, position);
+    if (target == nullptr) {
+        context->result = 0.0;
+        return code::variable_failure;
     }
+    *target = context->result;
 
     if (entry_out != nullptr) *entry_out = entry;
     if (element_index_out != nullptr) *element_index_out = position;
@@ -117,9 +110,10 @@ intptr_t assign(Quill_context* context, const char* text, intptr_t temp_flag, Qu
 
 namespace {
 
-// Reads "= (v, v, ...)" into the storage of an array of count elements; p is
-// on the "=". Leaves *after on the byte behind the list and its white space.
-intptr_t read_initial_values(Quill_context* context, const char* p, double* data, intptr_t count,
+// Reads "= (v, v, ...)" into the array just created under name, of count
+// elements; p is on the "=". Leaves *after on the byte behind the list and
+// its white space.
+intptr_t read_initial_values(Quill_context* context, const char* name, const char* p, intptr_t count,
                              const char** after) {
     p = skip_white(p + 1);
     if (*p != '(') return code::open_paren_expected;
@@ -129,7 +123,12 @@ intptr_t read_initial_values(Quill_context* context, const char* p, double* data
     for (intptr_t k = 0; k < count; ++k) {
         intptr_t result = evaluate(context);
         if (result != 0) return result;
-        data[k] = context->result;
+        // Found again for every value: a host function in it may have
+        // removed or replaced the array.
+        Quill_entry* array = find_name(context, name);
+        double* element = array != nullptr && is_array(*array) ? element_at(*array, k) : nullptr;
+        if (element == nullptr) return code::variable_failure;
+        *element = context->result;
         if (*context->cursor == ')') {
             closed = true;
             break;
@@ -182,9 +181,7 @@ intptr_t declare_arrays(Quill_context* context, const char* text, intptr_t temp_
         if (insert_entry(context, array) != INSERT_DONE) return code::variable_failure;
 
         if (*p == '=') {
-            Quill_entry* created = find_name(context, name);
-            result = read_initial_values(context, p, created->payload.array.data,
-                                         created->payload.array.dim1 * created->payload.array.dim2, &p);
+            result = read_initial_values(context, name, p, array.payload.array.dim1 * array.payload.array.dim2, &p);
             if (result != 0) return result;
             if (*p != 0 && *p != ',') return code::missing_comma;
         } else if (*p != 0 && *p != ',') {
@@ -216,25 +213,11 @@ intptr_t QUILL_CALL Quill_substitution_n(Quill_context* context, const char* tex
                                          intptr_t* index2_out) {
     // A negative length names no text at all.
     if (length < 0) return code::syntax_error;
-    constexpr intptr_t local_size = 128;
-    char local[local_size];
-    char* copy = local;
-    if (length >= local_size) {
-        copy = static_cast<char*>(allocate(static_cast<size_t>(length) + 8));
-        if (copy == nullptr) return code::out_of_memory;
-    }
-    if (length > 0) std::memcpy(copy, text, static_cast<size_t>(length));
-    copy[length] = 0;
-    intptr_t result = Quill_substitution(context, copy, temp_flag, info_out, index1_out, index2_out);
-    // The copy goes away: what points into it is moved to the same place in
-    // the caller's text, so the context never holds a dangling pointer.
-    auto into_text = [&](const char*& p) {
-        uintptr_t at = reinterpret_cast<uintptr_t>(p);
-        uintptr_t first = reinterpret_cast<uintptr_t>(copy);
-        if (at >= first && at - first <= static_cast<uintptr_t>(length)) p = text + (at - first);
-    };
-    into_text(context->cursor);
-    into_text(context->expr_text);
-    if (copy != local) release(copy);
+    CountedTextCopy copy;
+    if (!copy.make(text, length)) return code::out_of_memory;
+    intptr_t result = Quill_substitution(context, copy.text(), temp_flag, info_out, index1_out, index2_out);
+    // The context never keeps a pointer into the copy that goes away.
+    copy.map_back(context->cursor);
+    copy.map_back(context->expr_text);
     return result;
 }

@@ -8,9 +8,10 @@
 namespace quill {
 
 // Reads the name of an assignment target, a declared array or a variable of
-// a BASIC read: at most 33 bytes up to a separator, white space left out,
-// then the white space behind it. Returns 0 with *after on the byte that
-// follows, or -29 when the name does not begin with a letter or is longer.
+// a BASIC read by the expression language's rule (read_expression_name),
+// with the white space behind it. Returns 0 with *after on the byte that
+// follows, or -29 when the name does not begin with a letter or is longer
+// than 33 bytes.
 intptr_t read_name(const char* text, char (&name)[QUILL_NAME_MAX + 1], const char** after);
 
 // Performs one assignment. Each output may be null and is written only on

@@ -21,6 +21,7 @@
 #include "evaluator.h"
 #include "literals.h"
 #include "memory.h"
+#include "name_reader.h"
 #include "name_table.h"
 #include "operators.h"
 
@@ -64,6 +65,26 @@ enum class Code : uint8_t {
     remainder_value,
     check_finite,  // the end of a level: a value that is not finite fails it
 };
+
+// emit_tree reaches an operator's _constant and _value forms by adding 1 and
+// 2 to its first code: each three must stay in this order.
+constexpr bool operator_codes_in_threes() {
+    return static_cast<int>(Code::binary_constant) == static_cast<int>(Code::binary) + 1 &&
+           static_cast<int>(Code::binary_value) == static_cast<int>(Code::binary) + 2 &&
+           static_cast<int>(Code::add_constant) == static_cast<int>(Code::add) + 1 &&
+           static_cast<int>(Code::add_value) == static_cast<int>(Code::add) + 2 &&
+           static_cast<int>(Code::subtract_constant) == static_cast<int>(Code::subtract) + 1 &&
+           static_cast<int>(Code::subtract_value) == static_cast<int>(Code::subtract) + 2 &&
+           static_cast<int>(Code::multiply_constant) == static_cast<int>(Code::multiply) + 1 &&
+           static_cast<int>(Code::multiply_value) == static_cast<int>(Code::multiply) + 2 &&
+           static_cast<int>(Code::divide_constant) == static_cast<int>(Code::divide) + 1 &&
+           static_cast<int>(Code::divide_value) == static_cast<int>(Code::divide) + 2 &&
+           static_cast<int>(Code::remainder_constant) == static_cast<int>(Code::remainder) + 1 &&
+           static_cast<int>(Code::remainder_value) == static_cast<int>(Code::remainder) + 2;
+}
+static_assert(operator_codes_in_threes());
+// An instruction keeps its operator kind or argument count in one byte.
+static_assert(OP_OR <= UINT8_MAX && QUILL_MAX_ARGUMENTS <= UINT8_MAX);
 
 struct Instruction {
     Code code;
@@ -195,7 +216,7 @@ intptr_t compile_list(Compiler& c, const char* open) {
 intptr_t compile_name(Compiler& c) {
     char name[QUILL_NAME_MAX + 1];
     const char* p = nullptr;
-    if (read_operand_name(c.p, name, &p) == 0) return refused;
+    if (read_operand_name(c.p, name, &p) < 0) return refused;
     intptr_t reference = add_name(c, name);
     if (reference == refused) return refused;
     intptr_t node;
@@ -469,12 +490,10 @@ bool apply_name(Quill_context* context, NameReference& reference, intptr_t count
     } else if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) {
         const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
         if (count != (two_dimensional ? 2 : 1)) return false;
-        const int64_t dim1 = entry->payload.array.dim1;
-        const int64_t i = truncate_to_int64(arguments[0]);
-        const int64_t j = two_dimensional ? truncate_to_int64(arguments[1]) : 0;
-        if (i < 0 || i >= dim1) return false;
-        if (two_dimensional && (j < 0 || j >= entry->payload.array.dim2)) return false;
-        value = entry->payload.array.data[i + dim1 * j];
+        const intptr_t position = element_position(*entry, two_dimensional, truncate_to_int64(arguments[0]),
+                                                   two_dimensional ? truncate_to_int64(arguments[1]) : 0);
+        if (position < 0) return false;
+        value = entry->payload.array.data[position];
     } else {
         return false;
     }
@@ -652,11 +671,10 @@ bool assign_compiled(Quill_context* context, CompiledExpression& compiled, const
         const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
         if ((entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) == 0 || compiled.index_count != (two_dimensional ? 2 : 1))
             return false;
-        const int64_t i = truncate_to_int64(stack[0]);
-        const int64_t j = two_dimensional ? truncate_to_int64(stack[1]) : 0;
-        if (i < 0 || i >= entry->payload.array.dim1 || j < 0 || j >= entry->payload.array.dim2) return false;
-        entry->payload.array.data[static_cast<intptr_t>(i) + entry->payload.array.dim1 * static_cast<intptr_t>(j)] =
-            value;
+        const intptr_t position = element_position(*entry, two_dimensional, truncate_to_int64(stack[0]),
+                                                   two_dimensional ? truncate_to_int64(stack[1]) : 0);
+        if (position < 0) return false;
+        entry->payload.array.data[position] = value;
     }
     leave_context(context, text, compiled, value);
     return true;

@@ -12,6 +12,7 @@
 #include "memory.h"
 #include "name_table.h"
 #include "quill.h"
+#include "quill_version.h"
 #include "random.h"
 
 namespace {
@@ -95,20 +96,21 @@ namespace {
 
 #if INTPTR_MAX > INT32_MAX
 constexpr intptr_t is_64bit_build = 1;
-constexpr const char* short_version = "3.9.5 x64";
-constexpr const char* full_version = "Quill Ver 3.9.5 x64 (C) 2026 The Quill developers";
+constexpr const char* short_version = QUILL_VERSION_TEXT " x64";
+constexpr const char* full_version = "Quill Ver " QUILL_VERSION_TEXT " x64 (C) 2026 The Quill developers";
 #else
 constexpr intptr_t is_64bit_build = 0;
-constexpr const char* short_version = "3.9.5";
-constexpr const char* full_version = "Quill Ver 3.9.5 (C) 2026 The Quill developers";
+constexpr const char* short_version = QUILL_VERSION_TEXT;
+constexpr const char* full_version = "Quill Ver " QUILL_VERSION_TEXT " (C) 2026 The Quill developers";
 #endif
 
-static_assert(sizeof "Quill Ver 3.9.5 x64 (C) 2026 The Quill developers" <= sizeof(Quill_version::text));
+static_assert(sizeof "Quill Ver " QUILL_VERSION_TEXT " x64 (C) 2026 The Quill developers" <=
+              sizeof(Quill_version::text));
 
 void fill_version(Quill_version* version, const char* text) {
-    version->major = 3;
-    version->minor = 9;
-    version->revision = 5;
+    version->major = QUILL_VERSION_MAJOR;
+    version->minor = QUILL_VERSION_MINOR;
+    version->revision = QUILL_VERSION_PATCH;
     version->is_64bit = is_64bit_build;
     std::memset(version->text, 0, sizeof version->text);
     std::strncpy(version->text, text, sizeof version->text - 1);

@@ -9,11 +9,11 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include "char_classes.h"
+#include "counted_text.h"
 #include "literals.h"
-#include "memory.h"
+#include "name_reader.h"
 #include "name_table.h"
 #include "operators.h"
 #include "result_codes.h"
@@ -78,8 +78,9 @@ enum class Step { go_on, level_end, failed };
 // The state of one evaluation that is not in the context.
 struct Reader {
     Quill_context* context;
-    intptr_t nesting;   // open parentheses, argument lists and index lists
-    intptr_t failure;   // the result code once a handler returned Step::failed
+    intptr_t nesting;     // open parentheses, argument lists and index lists
+    intptr_t failure;     // the result code once a handler returned Step::failed
+    intptr_t host_calls;  // host functions called so far: each may have changed the table
 };
 
 using Handler = Step (*)(Reader&, Level&);
@@ -147,6 +148,7 @@ Step call_function(Reader& reader, Level& level, const Quill_entry& entry) {
         if (errno == ERANGE) return outcome(reader, code::overflow);
     } else {
         intptr_t error_word = 0;
+        ++reader.host_calls;
         value = function.func.host(arguments, function.arg_count, &error_word, function.user_data);
         // Any nonzero word fails the evaluation, also a positive one.
         if (error_word != 0) return outcome(reader, error_word);
@@ -155,19 +157,23 @@ Step call_function(Reader& reader, Level& level, const Quill_entry& entry) {
     return outcome(reader, push_operand(level, value));
 }
 
-Step read_element(Reader& reader, Level& level, const Quill_entry& entry) {
-    const bool two_dimensional = (entry.attr & ATTR_ARRAY2) != 0;
+Step read_element(Reader& reader, Level& level, const Quill_entry* entry, const char* name) {
+    const uintptr_t kind = entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2);
+    const bool two_dimensional = kind == ATTR_ARRAY2;
     double indexes[2] = {0.0, 0.0};
+    const intptr_t host_calls = reader.host_calls;
     intptr_t code = read_arguments(reader, indexes, two_dimensional ? 2 : 1);
     if (code != 0) return outcome(reader, code);
+    if (reader.host_calls != host_calls) {
+        // A host function in an index may have removed or replaced the array.
+        entry = find_name(reader.context, name);
+        if (entry == nullptr || (entry->attr & kind) == 0) return outcome(reader, code::unknown_name);
+    }
 
-    const int64_t dim1 = entry.payload.array.dim1;
-    const int64_t dim2 = entry.payload.array.dim2;
-    const int64_t i = truncate_to_int64(indexes[0]);
-    const int64_t j = two_dimensional ? truncate_to_int64(indexes[1]) : 0;
-    if (i < 0 || i >= dim1) return outcome(reader, code::index_out_of_range);
-    if (two_dimensional && (j < 0 || j >= dim2)) return outcome(reader, code::index_out_of_range);
-    return outcome(reader, push_operand(level, entry.payload.array.data[i + dim1 * j]));
+    const intptr_t position = element_position(*entry, two_dimensional, truncate_to_int64(indexes[0]),
+                                               two_dimensional ? truncate_to_int64(indexes[1]) : 0);
+    if (position < 0) return outcome(reader, code::index_out_of_range);
+    return outcome(reader, push_operand(level, entry->payload.array.data[position]));
 }
 
 // ---- Handlers of the dispatch table ----------------------------------------
@@ -183,7 +189,7 @@ Step handle_name(Reader& reader, Level& level) {
     char name[QUILL_NAME_MAX + 1];
     const char* p = nullptr;
     const intptr_t length = read_operand_name(context->cursor, name, &p);
-    if (length == 0) return outcome(reader, code::number_too_long);
+    if (length < 0) return outcome(reader, code::number_too_long);
     context->cursor = p;  // on the follower
 
     const Quill_entry* entry = find_in_bucket(context->buckets[bucket_index(name[0])], name);
@@ -197,7 +203,7 @@ Step handle_name(Reader& reader, Level& level) {
     if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2 | ATTR_FUNCTION)) {
         if (*p != '(') return outcome(reader, code::open_paren_expected);
         if (entry->attr & ATTR_FUNCTION) return call_function(reader, level, *entry);
-        return read_element(reader, level, *entry);
+        return read_element(reader, level, entry, name);
     }
     if (*p == '(') return outcome(reader, code::bad_variable_name);
     return outcome(reader, push_operand(level, entry->payload.value));
@@ -299,7 +305,7 @@ intptr_t evaluate_level(Reader& reader) {
 }  // namespace
 
 intptr_t evaluate(Quill_context* context) {
-    Reader reader{context, 0, 0};
+    Reader reader{context, 0, 0, 0};
     return evaluate_level(reader);
 }
 
@@ -312,21 +318,6 @@ intptr_t evaluate_text(Quill_context* context, const char* text) {
     if (code == 0 && *context->cursor != 0) code = code::syntax_error;  // ended at "," or ")"
     if (code != 0) context->result = 0.0;
     return code;
-}
-
-intptr_t read_operand_name(const char* start, char (&name)[QUILL_NAME_MAX + 1], const char** after) {
-    intptr_t length = 0;
-    name[length++] = *start;
-    // White space inside a name is skipped: "a b" is the name ab.
-    const char* p = skip_white(start + 1);
-    while (!has_class(*p, CC_SEPARATOR)) {
-        if (length == QUILL_NAME_MAX) return 0;
-        name[length++] = *p;
-        p = skip_white(p + 1);
-    }
-    name[length] = 0;
-    *after = p;
-    return length;
 }
 
 int64_t truncate_to_int64(double value) {
@@ -346,24 +337,14 @@ intptr_t QUILL_CALL Quill_n(Quill_context* context, const char* text, intptr_t l
         context->result = 0.0;
         return quill::code::syntax_error;
     }
-    // Short texts are copied on the stack; long ones need a heap block.
-    char local_copy[128];
-    char* copy = local_copy;
-    if (length >= static_cast<intptr_t>(sizeof local_copy)) {
-        copy = static_cast<char*>(quill::allocate(static_cast<size_t>(length) + 8));
-        if (copy == nullptr) {
-            context->result = 0.0;
-            return quill::code::out_of_memory;
-        }
+    quill::CountedTextCopy copy;
+    if (!copy.make(text, length)) {
+        context->result = 0.0;
+        return quill::code::out_of_memory;
     }
-    if (length > 0) std::memcpy(copy, text, static_cast<size_t>(length));
-    copy[length] = 0;
-
     const char* saved_text = context->expr_text;
-    intptr_t code = quill::evaluate_text(context, copy);
-    // The copy goes away; leave the cursor at the same place in the caller's text.
-    context->cursor = text + (context->cursor - copy);
-    context->expr_text = saved_text;
-    if (copy != local_copy) quill::release(copy);
+    intptr_t code = quill::evaluate_text(context, copy.text());
+    copy.map_back(context->cursor);
+    context->expr_text = saved_text;  // the caller's text has no NUL to point at
     return code;
 }

@@ -22,11 +22,6 @@ intptr_t evaluate(Quill_context* context);
 // the text (-1) afterwards. result is 0.0 after any failure.
 intptr_t evaluate_text(Quill_context* context, const char* text);
 
-// Reads the name of an operand whose first byte (a letter) is at start: up
-// to a separator, white space left out. Returns its length with *after on
-// the byte that follows, or 0 when it is longer than 33 bytes.
-intptr_t read_operand_name(const char* start, char (&name)[QUILL_NAME_MAX + 1], const char** after);
-
 // A value truncated toward zero to a signed 64-bit integer; values outside
 // that range (and NaN) give the most negative integer.
 int64_t truncate_to_int64(double value);

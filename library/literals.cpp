@@ -58,19 +58,24 @@ unsigned digit_value(char c) {
 
 // Hosts built on toolkits switch the process to the user's locale, which may
 // write the decimal point as a comma; expressions always use the period.
-double strtod_c_locale(const char* text, char** end) {
+bool strtod_c_locale(const char* text, char** end, double* value) {
 #ifdef _WIN32
     // MinGW's strtod reads hexadecimal forms (0x10) as glibc's does, but only
     // with the period as decimal point; msvcrt's _strtod_l takes a locale but
     // knows no hexadecimal forms. The first serves whenever it can.
-    if (std::localeconv()->decimal_point[0] == '.' && std::localeconv()->decimal_point[1] == 0)
-        return __mingw_strtod(text, end);
+    if (std::localeconv()->decimal_point[0] == '.' && std::localeconv()->decimal_point[1] == 0) {
+        *value = __mingw_strtod(text, end);
+        return true;
+    }
     static const _locale_t locale = _create_locale(LC_NUMERIC, "C");
-    return _strtod_l(text, end, locale);
+    if (locale == nullptr) return false;
+    *value = _strtod_l(text, end, locale);
 #else
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return strtod_l(text, end, locale);
+    if (locale == static_cast<locale_t>(nullptr)) return false;
+    *value = strtod_l(text, end, locale);
 #endif
+    return true;
 }
 
 // Most literals in programs are short plain decimals (1, 0.5, 100). With at
@@ -173,7 +178,9 @@ intptr_t read_number(Quill_context* context, Level& level) {
     text[length] = 0;
     char* converted_end = nullptr;
     errno = 0;
-    double value = strtod_c_locale(text, &converted_end);
+    double value = 0;
+    // Making the C locale can only fail for want of memory.
+    if (!strtod_c_locale(text, &converted_end, &value)) return code::out_of_memory;
     if (converted_end != text + length) return code::bad_real;
     if (errno == ERANGE) return code::overflow;
     context->cursor = p;

@@ -21,13 +21,6 @@ constexpr const char* basic_words[] = {
     "for",      "rem",     "if",     "on",    "step",  "then",  "to",
 };
 
-bool equal_ignoring_case(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        if (fold_case(*a) != fold_case(*b)) return false;
-        if (*a == 0) return true;
-    }
-}
-
 bool is_reserved_by_host(const Quill_context* context, const char* name) {
     if (context->reserved_names == nullptr) return false;
     for (intptr_t i = 0; i < context->reserved_count; ++i) {

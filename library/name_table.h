@@ -68,6 +68,30 @@ inline Quill_entry* find_hinted(Quill_context* context, const HintedName& hinted
     return search_hinted(context, hinted);
 }
 
+// Whether a truncated index lies in a dimension. Compared in 64 bits, so a
+// huge index cannot wrap into range on 32 bits.
+inline bool index_in(int64_t index, intptr_t dimension) {
+    return index >= 0 && index < static_cast<int64_t>(dimension);
+}
+
+// The position i + dim1 * j of element (i, j) in an array entry's storage,
+// or -1 when an index is out of its dimension. j is 0 for a one-dimensional
+// array, whose second dimension is not looked at. two_dimensional: the
+// array's kind, which every caller has already tested.
+inline intptr_t element_position(const Quill_entry& array, bool two_dimensional, int64_t i, int64_t j) {
+    const intptr_t dim1 = array.payload.array.dim1;
+    if (!index_in(i, dim1)) return -1;
+    if (two_dimensional && !index_in(j, array.payload.array.dim2)) return -1;
+    return static_cast<intptr_t>(i) + dim1 * static_cast<intptr_t>(j);
+}
+
+// The element at a position found earlier, or null when the array no longer
+// has it (a host may have replaced the array by a smaller one).
+inline double* element_at(const Quill_entry& array, intptr_t position) {
+    if (position < 0 || position >= array.payload.array.dim1 * array.payload.array.dim2) return nullptr;
+    return &array.payload.array.data[position];
+}
+
 // True for the 21 BASIC words ("continue" ... "to"), case ignored.
 bool is_basic_word(const char* name);
 

@@ -122,7 +122,7 @@ intptr_t read_multiplicative_operator(Quill_context* context, Level& level);  //
 intptr_t read_single_operator(Quill_context* context, Level& level);          // & = ^ | ~
 intptr_t read_compound_operator(Quill_context* context, Level& level);        // ! < > and pairs
 
-// a ^ b into result: 0, -11 for a power that has no real value, -10 on overflow.
+// a ^ b into result: 0, -3 for a power that has no real value, -10 on overflow.
 intptr_t power(double a, double b, double& result);
 
 // Low 32 bits of the truncated operand, as the bitwise operators see it.

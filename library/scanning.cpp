@@ -9,6 +9,8 @@
 
 #include "char_classes.h"
 #include "evaluator.h"
+#include "name_reader.h"
+#include "name_table.h"
 #include "quill.h"
 #include "result_codes.h"
 #include "variables.h"
@@ -97,8 +99,9 @@ intptr_t read_index(Quill_context* context, intptr_t dimension, intptr_t* index)
     intptr_t result = evaluate(context);
     if (result != 0) return result;
     int64_t value = truncate_to_int64(context->result);
-    // Compared in 64 bits, so a huge index cannot wrap into range on 32 bits.
-    if (value < 0 || value >= static_cast<int64_t>(dimension)) return code::index_out_of_range;
+    // Each index is checked as soon as it is read, before the text after it:
+    // the host sees -19 for a wrong first index even when the list is cut.
+    if (!index_in(value, dimension)) return code::index_out_of_range;
     *index = static_cast<intptr_t>(value);
     return 0;
 }
@@ -145,15 +148,14 @@ intptr_t QUILL_CALL Quill_get_parenargs(Quill_context* context, char** text, dou
 
 intptr_t QUILL_CALL Quill_get_paramname(Quill_context* context, char** text, Quill_varinfo* info,
                                         intptr_t* index1, intptr_t* index2) {
+    // A host's parameter text may hold more than the name: the name ends at
+    // the first byte that no name holds, only blanks are left out (a line
+    // end is not), and a longer name is cut and then simply not found.
     char name[QUILL_NAME_MAX + 1];
-    int length = 0;
-    const char* p = skip_blanks(*text);
-    for (;;) {
-        p = skip_blanks(p);
-        if (length == QUILL_NAME_MAX || !has_class(*p, CC_NAME)) break;
-        name[length++] = *p++;
-    }
-    name[length] = 0;
+    const char* p = nullptr;
+    read_name_bytes(
+        *text, name, &p, [](char c) { return !has_class(c, CC_NAME); },
+        [](char c) { return has_class(c, CC_BLANK); }, LongName::is_cut);
     if (Quill_search_param(context, name, info) != 1) return code::variable_failure;
 
     if (*p != '(') {

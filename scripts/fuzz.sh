@@ -16,7 +16,11 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(expression assignment scanning basic compiled)
+  # Every target has its fuzz/<target>_target.cpp, as fuzz/CMakeLists.txt reads them.
+  for source in fuzz/*_target.cpp; do
+    name=${source##*/}
+    targets+=("${name%_target.cpp}")
+  done
 fi
 
 cmake --preset fuzz >/dev/null

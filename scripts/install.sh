@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Installs everything Quill needs to build and test on Debian 12.
-# Idempotent and quick when everything is already present.
+# Installs what Quill needs on Debian 12. Idempotent and quick when
+# everything is already present; needs root (apt-get, dpkg).
+#
+#   scripts/install.sh                  the base set: build and run everything,
+#                                       every test (64-bit, i386, sanitizers, GUI)
+#   scripts/install.sh --bench          also the benchmark peers
+#   scripts/install.sh --fuzz           also clang and libFuzzer
+#   scripts/install.sh --bench --fuzz   both
 set -euo pipefail
 
-packages=(
-  build-essential g++ cmake pkg-config ccache
-  googletest libgtest-dev libbenchmark-dev
+usage() { sed -n '5,9s/^# \{0,1\}//p' "$0"; }
+
+base=(
+  build-essential g++ cmake pkg-config ccache python3
+  googletest libgtest-dev
   g++-multilib qemu-user
-  libmuparser-dev liblua5.4-dev lua5.4 yabasic bwbasic python3
-  clang-14 libclang-rt-14-dev
   # The GUI hosts: Qt 6 Widgets in both widths (jotter is also built for
   # i386), the Japanese dialog font, and a virtual X display with the tools
   # that the end-to-end tests use to type, click and take screenshots.
@@ -16,12 +22,21 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth xdotool imagemagick
 )
+# scripts/bench.sh: Google Benchmark, the peers it runs beside Quill, and
+# valgrind for the instruction counts of docs/benchmarks.md.
+bench=(libbenchmark-dev libmuparser-dev liblua5.4-dev lua5.4 yabasic bwbasic valgrind)
+# The fuzz preset and scripts/fuzz.sh: clang with libFuzzer's runtime.
+fuzz=(clang-14 libclang-rt-14-dev)
 
-# 32-bit Qt comes from the i386 architecture, which Debian leaves off by default.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  dpkg --add-architecture i386
-  apt_update_needed=1
-fi
+packages=("${base[@]}")
+for argument in "$@"; do
+  case "$argument" in
+    --bench) packages+=("${bench[@]}") ;;
+    --fuzz) packages+=("${fuzz[@]}") ;;
+    -h|--help) usage; exit 0 ;;
+    *) echo "install.sh: unknown option '$argument'" >&2; usage >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -29,12 +44,26 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
+i386_missing=0
+dpkg --print-foreign-architectures | grep -qx i386 || i386_missing=1
 
+if [ ${#missing[@]} -eq 0 ] && [ $i386_missing -eq 0 ]; then
+  exit 0
+fi
+if [ "$(id -u)" -ne 0 ]; then
+  wanted="${missing[*]:-}"
+  [ $i386_missing -eq 1 ] && wanted="$wanted (and the i386 architecture enabled)"
+  echo "install.sh: must run as root to install: $wanted" >&2
+  echo "install.sh: run it again with sudo, e.g. sudo scripts/install.sh $*" >&2
+  exit 1
+fi
+
+# 32-bit Qt comes from the i386 architecture, which Debian leaves off by default.
+[ $i386_missing -eq 1 ] && dpkg --add-architecture i386
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
 if [ ${#missing[@]} -gt 0 ]; then
   echo "install.sh: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
-elif [ -n "${apt_update_needed:-}" ]; then
-  apt-get update -qq
 fi

@@ -11,22 +11,20 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "name_reader.h"
 #include "quoted_text.h"
 
 namespace quill::host {
 namespace {
 
-constexpr intptr_t syntax_error = -1;
-constexpr intptr_t function_domain = -9;
-constexpr intptr_t bad_variable_name = -29;
-constexpr intptr_t out_of_memory = -100;
+constexpr intptr_t syntax_error = QUILL_SYNTAX_ERROR;
+constexpr intptr_t function_domain = QUILL_FUNCTION_DOMAIN;
+constexpr intptr_t bad_variable_name = QUILL_BAD_VARIABLE_NAME;
+constexpr intptr_t out_of_memory = QUILL_OUT_OF_MEMORY;
 
 constexpr char newline = '\n';
 
-bool is_whitespace(char byte) {
-    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' ||
-           byte == '\r';
-}
+bool is_whitespace(char byte) { return has_class(byte, CC_WHITE); }
 
 char* skip_whitespace(char* position) {
     while (is_whitespace(*position)) ++position;
@@ -86,14 +84,15 @@ void write_spaces(ByteSink& sink, int32_t count) {
 // str name: the elements of a one-dimensional array, up to the first 0, as
 // bytes. position is left on the ";" or the end behind the operand.
 intptr_t print_array_text(Quill_context* context, char*& position, ByteSink& sink) {
+    // The operand is all of the item: the name ends only at the ";" or the
+    // end, so "str a+b" asks for the name "a+b" and is refused as such.
     char name[QUILL_NAME_MAX + 1];
-    size_t length = 0;
-    for (; *position != '\0' && *position != ';'; ++position) {
-        if (is_whitespace(*position)) continue;
-        if (length == QUILL_NAME_MAX) return bad_variable_name;
-        name[length++] = *position;
-    }
-    name[length] = '\0';
+    const char* after = nullptr;
+    if (read_name_bytes(
+            position, name, &after, [](char byte) { return byte == '\0' || byte == ';'; }, is_whitespace,
+            LongName::fails) < 0)
+        return bad_variable_name;
+    position += after - position;
 
     Quill_varinfo info{};
     if (Quill_search_param(context, name, &info) != 1 || info.var_kind != 1)

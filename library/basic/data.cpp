@@ -56,25 +56,7 @@ double* locate(Quill_context* context, const ReadTarget& target) {
     Quill_entry* entry = find_name(context, target.name);
     if (entry == nullptr || !(entry->attr & target.kind)) return nullptr;
     if (target.kind == ATTR_SCALAR) return &entry->payload.value;
-    if (target.element >= entry->payload.array.dim1 * entry->payload.array.dim2) return nullptr;
-    return &entry->payload.array.data[target.element];
-}
-
-// The name of a read target at p (already past white space): up to a
-// separator, white space left out; *after on the byte after it and its
-// white space.
-intptr_t scan_name(const char* p, char (&name)[QUILL_NAME_MAX + 1], const char** after) {
-    const char* s = p;
-    if (!has_class(*s, CC_LETTER)) return code::bad_variable_name;
-    size_t length = 0;
-    for (; !has_class(*s, CC_SEPARATOR); ++s) {
-        if (has_class(*s, CC_WHITE)) continue;
-        if (length == QUILL_NAME_MAX) return code::bad_variable_name;
-        name[length++] = *s;
-    }
-    name[length] = 0;
-    *after = skip_white(s);
-    return 0;
+    return element_at(*entry, target.element);
 }
 
 // Reads one variable of a read list at *p (already past white space) into
@@ -82,7 +64,7 @@ intptr_t scan_name(const char* p, char (&name)[QUILL_NAME_MAX + 1], const char**
 intptr_t read_variable(Quill_run& run, const char** p, ReadTarget* target) {
     Quill_context* context = run.context;
     const char* s = nullptr;
-    intptr_t result = scan_name(*p, target->name, &s);
+    intptr_t result = read_name(*p, target->name, &s);
     if (result != 0) return result;
 
     Quill_entry* entry = find_name(context, target->name);
@@ -111,20 +93,16 @@ intptr_t read_variable(Quill_run& run, const char** p, ReadTarget* target) {
         }
         if (*context->cursor != ')') return code::close_paren_expected;
         s = skip_white(context->cursor + 1);
+        // Found again: a host function in an index may have changed the table.
+        entry = find_name(context, target->name);
+        if (entry == nullptr || (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) == 0) return code::variable_failure;
 
-        intptr_t dim1 = entry->payload.array.dim1;
-        intptr_t dim2 = entry->payload.array.dim2;
-        if (entry->attr & ATTR_ARRAY1) {
-            // A second index is evaluated but has no meaning here.
-            if (i < 0 || i >= dim1) return code::index_out_of_range;
-            target->kind = ATTR_ARRAY1;
-            target->element = static_cast<intptr_t>(i);
-        } else {
-            if (!two_indices) return code::missing_comma;
-            if (i < 0 || i >= dim1 || j < 0 || j >= dim2) return code::index_out_of_range;
-            target->kind = ATTR_ARRAY2;
-            target->element = static_cast<intptr_t>(i + dim1 * j);
-        }
+        const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
+        if (two_dimensional && !two_indices) return code::missing_comma;
+        // A second index of a one-dimensional array is evaluated but has no meaning.
+        target->element = element_position(*entry, two_dimensional, i, two_dimensional ? j : 0);
+        if (target->element < 0) return code::index_out_of_range;
+        target->kind = two_dimensional ? ATTR_ARRAY2 : ATTR_ARRAY1;
     } else if (entry->attr & ATTR_SCALAR) {
         target->kind = ATTR_SCALAR;
         target->element = UNSET;
@@ -172,7 +150,7 @@ intptr_t prepare_read(Quill_run& run, const char* p) {
     // of execute_read; any other list leaves the name empty.
     char name[QUILL_NAME_MAX + 1];
     const char* after = nullptr;
-    if (scan_name(skip_white(stmt.text), name, &after) != 0 || *after != 0) name[0] = 0;
+    if (read_name(skip_white(stmt.text), name, &after) != 0 || *after != 0) name[0] = 0;
     prepare_hinted_name(stmt.u.read.variable, name);
     run.cursor = end;
     return 0;

@@ -25,14 +25,6 @@ size_t hash_name(const char* name) {
     return static_cast<size_t>(hash);
 }
 
-// Letters compare without case; every other byte, double-byte ones included, exactly.
-bool same_label(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        if (fold_case(*a) != fold_case(*b)) return false;
-        if (*a == 0) return true;
-    }
-}
-
 bool grow_table(Quill_label_table& table) {
     size_t capacity = table.capacity == 0 ? 64 : table.capacity * 2;
     auto* slots = allocate_array<Quill_label_slot>(capacity);
@@ -55,7 +47,7 @@ Quill_label_slot* probe(const Quill_label_table& table, const char* name, size_t
     size_t at = hash & (table.capacity - 1);
     for (;;) {
         Quill_label_slot* slot = &table.slots[at];
-        if (slot->name == nullptr || (slot->hash == hash && same_label(slot->name, name))) return slot;
+        if (slot->name == nullptr || (slot->hash == hash && equal_ignoring_case(slot->name, name))) return slot;
         at = (at + 1) & (table.capacity - 1);
     }
 }

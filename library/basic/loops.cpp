@@ -20,12 +20,7 @@ double* find_loop_variable(Quill_run& run, const Quill_stmt& head) {
     Quill_entry* entry = find_hinted(run.context, head.u.loop.variable);
     if (entry == nullptr || entry->attr != head.u.loop.attr) return nullptr;
     if (entry->attr & ATTR_SCALAR) return &entry->payload.value;
-    if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) {
-        intptr_t element = head.u.loop.element;
-        intptr_t size = entry->payload.array.dim1 * entry->payload.array.dim2;
-        if (element < 0 || element >= size) return nullptr;
-        return &entry->payload.array.data[element];
-    }
+    if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) return element_at(*entry, head.u.loop.element);
     return nullptr;
 }
 

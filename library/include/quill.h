@@ -49,11 +49,105 @@ extern "C" {
 #define ATTR_CONSTANT 16u
 #define ATTR_TEMP     32u
 
+/* ---- Result codes --------------------------------------------------------
+   Every export that evaluates, assigns, scans or runs returns 0 on success or
+   one of these negative codes (Quill_get_message gives the text). -1..-32 are
+   the expression codes; -100 and below come from BASIC, which reports an
+   expression's own code beside its wrapper code (-200 and below) in
+   error_inner. A host function or statement may return codes of its own. */
+enum Quill_result_code {
+    QUILL_OK                        = 0,
+    QUILL_SYNTAX_ERROR              = -1,
+    QUILL_DIVISION_BY_ZERO          = -2,
+    QUILL_BAD_POWER                 = -3,
+    QUILL_UNBALANCED_PARENTHESES    = -4,
+    QUILL_NESTING_TOO_DEEP          = -5,
+    QUILL_VARIABLE_FAILURE          = -6,
+    QUILL_TOO_MANY_TERMS            = -7,
+    QUILL_MISSING_COMMA             = -8,
+    QUILL_FUNCTION_DOMAIN           = -9,
+    QUILL_OVERFLOW                  = -10,
+    QUILL_NUMBER_TOO_LONG           = -11,
+    QUILL_OPERAND_OPERATOR_MISMATCH = -12,
+    QUILL_BAD_BINARY                = -13,
+    QUILL_BAD_OCTAL                 = -14,
+    QUILL_BAD_DECIMAL               = -15,
+    QUILL_BAD_HEXADECIMAL           = -16,
+    QUILL_LONE_PERIOD               = -17,
+    QUILL_BAD_RADIX                 = -18,
+    QUILL_BAD_REAL                  = -19,
+    QUILL_INDEX_OUT_OF_RANGE        = -20,
+    QUILL_UNKNOWN_NAME              = -21,
+    QUILL_OPEN_PAREN_EXPECTED       = -22,
+    QUILL_CLOSE_PAREN_EXPECTED      = -23,
+    QUILL_BAD_CHAR_CONSTANT         = -24,
+    QUILL_CHAR_CONSTANT_NOT_CLOSED  = -25,
+    QUILL_NO_CHAR_MEMORY            = -26,
+    QUILL_CHAR_MEMORY_OUT_OF_RANGE  = -27,
+    QUILL_BAD_VARIABLE_KIND         = -28,
+    QUILL_BAD_VARIABLE_NAME         = -29,
+    QUILL_NAME_EXISTS               = -30,
+    QUILL_EQUAL_SIGN_EXPECTED       = -31,
+    QUILL_BAD_ASSIGNMENT            = -32,
+    QUILL_OUT_OF_MEMORY             = -100,
+    QUILL_GOSUB_TOO_DEEP            = -101,
+    QUILL_IF_WITHOUT_THEN           = -102,
+    QUILL_IF_TOO_DEEP               = -103,
+    QUILL_BAD_LABEL                 = -104,
+    QUILL_ELSE_WITHOUT_IF           = -105,
+    QUILL_TEXT_AFTER_ELSE           = -106,
+    QUILL_ENDIF_WITHOUT_IF          = -107,
+    QUILL_TEXT_AFTER_ENDIF          = -108,
+    QUILL_ELSE_AFTER_THEN           = -109,
+    QUILL_CONTINUE_WITHOUT_FOR      = -110,
+    QUILL_BREAK_WITHOUT_FOR         = -111,
+    QUILL_NEXT_WITHOUT_FOR          = -112,
+    QUILL_FOR_WITHOUT_TO            = -113,
+    QUILL_FOR_TOO_DEEP              = -114,
+    QUILL_TEXT_AFTER_NEXT           = -115,
+    QUILL_ON_WITHOUT_GOTO           = -116,
+    QUILL_UNKNOWN_STATEMENT         = -117,
+    QUILL_IF_WITHOUT_ENDIF          = -118,
+    QUILL_FOR_WITHOUT_NEXT          = -119,
+    QUILL_UNDEFINED_LABEL           = -120,
+    QUILL_RETURN_WITHOUT_GOSUB      = -121,
+    QUILL_GOSUB_NOT_RETURNED        = -122,
+    QUILL_FOR_NEVER_RUN             = -123,
+    QUILL_IF_STACK_SIZE             = -124,
+    QUILL_FOR_STACK_SIZE            = -125,
+    QUILL_GOSUB_STACK_SIZE          = -126,
+    QUILL_BAD_STATEMENT_TABLE       = -127,
+    QUILL_DUPLICATE_LABEL           = -128,
+    QUILL_SOURCE_LENGTH             = -129,
+    QUILL_UNDEFINED_VARIABLE        = -130,
+    QUILL_OUT_OF_DATA               = -131,
+    QUILL_NO_DATA_AFTER_LABEL       = -132,
+    QUILL_IF_EXPRESSION             = -200,
+    QUILL_BREAK_EXPRESSION          = -201,
+    QUILL_FOR_INITIAL               = -202,
+    QUILL_FOR_LIMIT                 = -203,
+    QUILL_FOR_STEP                  = -204,
+    QUILL_CONTINUE_EXPRESSION       = -205,
+    QUILL_ON_INDEX                  = -206,
+    QUILL_ASSIGNMENT_FAILED         = -207,
+    QUILL_DIM_FAILED                = -208,
+    QUILL_RETURN_EXPRESSION         = -209,
+    QUILL_END_EXPRESSION            = -210,
+    QUILL_READ_FAILED               = -211,
+    QUILL_SKIP_FAILED               = -212,
+    QUILL_INTERRUPTED               = -900,
+};
+
 /* Body of a built-in function: reads its arguments, reports failures in errno. */
 typedef double (*Quill_builtin_function)(const double *args);
 
 /* A function registered by the host (Quill_setfunc). To fail it stores a
-   negative result code in *error_word; the returned value is then ignored. */
+   negative result code in *error_word; the returned value is then ignored.
+   It must not add or remove names in the context that is evaluating it:
+   every insertion and removal moves the bucket arrays under the running
+   evaluation. (The library looks again for an array it reads or writes after
+   a host call and fails with QUILL_VARIABLE_FAILURE or QUILL_UNKNOWN_NAME
+   when it is gone, but a host should not count on more.) */
 typedef double (QUILL_CALL *Quill_host_function)(double *arg_values, intptr_t arg_count,
                                                  intptr_t *error_word, intptr_t user_data);
 
@@ -174,66 +268,109 @@ typedef struct Quill_program {
 
 /* ---- Lifecycle and version ------------------------------------------------ */
 
+/* Fills a context with the built-in names. 1, or 0 when memory runs out. */
 QUILL_API intptr_t QUILL_CALL Quill_init(Quill_context *context);
+/* Frees every name of the context; it may be filled again with Quill_init. */
 QUILL_API void QUILL_CALL Quill_term(Quill_context *context);
+/* The library's version numbers; text holds the short form. */
 QUILL_API void QUILL_CALL Quill_getversion(Quill_version *version);
+/* The same with the long form of the version in text. */
 QUILL_API void QUILL_CALL Quill_getversion_fullstr(Quill_version *version);
+/* Starts rnd's sequence (shared by every context of the process) again. */
 QUILL_API void QUILL_CALL Quill_srand(uint32_t seed);
+/* Puts the floating-point environment back to its defaults. */
 QUILL_API void QUILL_CALL Quill_fpreset(void);
 
 /* ---- Evaluation ----------------------------------------------------------- */
 
+/* Evaluates context->expr_text (not null) into context->result. 0 or a
+   negative code, with context->cursor where reading stopped. */
 QUILL_API intptr_t QUILL_CALL Quill(Quill_context *context);
+/* The same for length bytes of text, which need no NUL (text may be null
+   when length is 0). expr_text is left as it was. */
 QUILL_API intptr_t QUILL_CALL Quill_n(Quill_context *context, const char *text, intptr_t length);
 
 /* ---- Text scanning for host statements ------------------------------------ */
 
+/* Evaluates count comma-separated values at *text (an empty one is 0) and
+   moves *text past them. 0 or a negative code. */
 QUILL_API intptr_t QUILL_CALL Quill_getargs(Quill_context *context, char **text,
                                             double *values, intptr_t count);
+/* The same for "(v, ...)" and moves *text past the ")". */
 QUILL_API intptr_t QUILL_CALL Quill_get_parenargs(Quill_context *context, char **text,
                                                   double *values, intptr_t count);
+/* Reads a variable reference at *text ("name", "name(i)", "name(i, j)")
+   into info and the indexes, and moves *text past it. 0 or a negative code. */
 QUILL_API intptr_t QUILL_CALL Quill_get_paramname(Quill_context *context, char **text,
                                                   Quill_varinfo *info, intptr_t *index1,
                                                   intptr_t *index2);
+/* The first stand-alone word (case ignored) at the outer level from
+   search_from, outside quoted items; the terminating NUL when there is none. */
 QUILL_API char *QUILL_CALL Quill_search_word(const char *text_start, const char *search_from,
                                              const char *word, intptr_t word_length);
+/* The first byte of delimiters at the outer level, outside quoted items;
+   the terminating NUL when there is none. */
 QUILL_API char *QUILL_CALL Quill_search_char(const char *text, const char *delimiters);
+/* Copies the double-quoted text at text into destination (size bytes with
+   the NUL); returns where reading stopped. */
 QUILL_API char *QUILL_CALL Quill_stringcopy(char *destination, const char *text, intptr_t size);
+/* Copies the next word without its white space; returns where reading
+   stopped. word_start may be null. */
 QUILL_API char *QUILL_CALL Quill_getword(const char *text, char *destination, intptr_t size,
                                          char **word_start);
+/* 1 when byte ends a name or a number, else 0. */
 QUILL_API intptr_t QUILL_CALL Quill_issep(int byte);
 
 /* ---- Variables ------------------------------------------------------------ */
 
+/* 0 when name may be given to a new variable, -1 when it is refused. */
 QUILL_API intptr_t QUILL_CALL Quill_check_paramname(Quill_context *context, const char *name);
+/* 1 with info filled when name is a variable, else 0. */
 QUILL_API intptr_t QUILL_CALL Quill_search_param(Quill_context *context, const char *name,
                                                  Quill_varinfo *info);
+/* Calls callback for each variable in name order; 1 when all were seen,
+   else what the callback returned to stop. */
 QUILL_API intptr_t QUILL_CALL Quill_enumerate_param(Quill_context *context,
                                                     Quill_enumerate_callback callback,
                                                     void *callback_data);
+/* Creates the variable info describes: 1, 0 when memory runs out, -1 when
+   it is refused. */
 QUILL_API intptr_t QUILL_CALL Quill_new_param(Quill_context *context, const Quill_varinfo *info);
+/* Deletes one variable: 1, 0 when memory runs out, -1 when there is none. */
 QUILL_API intptr_t QUILL_CALL Quill_delete_param(Quill_context *context, const char *name);
+/* Deletes every variable (Quill_delete_tempparam: every temporary one), all
+   or nothing: 1, or 0 when memory runs out. */
 QUILL_API intptr_t QUILL_CALL Quill_delete_param_all(Quill_context *context);
 QUILL_API intptr_t QUILL_CALL Quill_delete_tempparam(Quill_context *context);
+/* Sets or clears a variable's temporary mark: its old mark (0 or 1), -1
+   when there is no such variable. */
 QUILL_API intptr_t QUILL_CALL Quill_set_tempflag(Quill_context *context, const char *name,
                                                  intptr_t flag);
+/* Makes destination share source's name table; the caller decides which
+   context frees it. */
 QUILL_API void QUILL_CALL Quill_copy_paraminfo(Quill_context *destination,
                                                const Quill_context *source);
 
 /* ---- Host functions and constants ----------------------------------------- */
 
+/* Registers a host function or a constant: 1, 0 when memory runs out, -1
+   when the name or argument count is refused. */
 QUILL_API intptr_t QUILL_CALL Quill_setfunc(Quill_context *context, const char *name,
                                             intptr_t arg_count, Quill_host_function func,
                                             intptr_t user_data);
 QUILL_API intptr_t QUILL_CALL Quill_setconst(Quill_context *context, const char *name,
                                              double value);
+/* Deletes a host function: 1, 0 when memory runs out, -1 when there is none. */
 QUILL_API intptr_t QUILL_CALL Quill_delete_userfunc(Quill_context *context, const char *name);
 
 /* ---- Assignment ----------------------------------------------------------- */
 
+/* Performs "target = expression". 0 or a negative code; info_out and the
+   index outputs may be null and are written only on success. */
 QUILL_API intptr_t QUILL_CALL Quill_substitution(Quill_context *context, const char *text,
                                                  intptr_t temp_flag, Quill_varinfo *info_out,
                                                  intptr_t *index1_out, intptr_t *index2_out);
+/* The same for length bytes of text, which need no NUL. */
 QUILL_API intptr_t QUILL_CALL Quill_substitution_n(Quill_context *context, const char *text,
                                                    intptr_t length, intptr_t temp_flag,
                                                    Quill_varinfo *info_out,
@@ -241,6 +378,8 @@ QUILL_API intptr_t QUILL_CALL Quill_substitution_n(Quill_context *context, const
 
 /* ---- BASIC ---------------------------------------------------------------- */
 
+/* Prepares and runs program in context. 0 or a negative code, with
+   error_line and error_inner set in program. */
 QUILL_API intptr_t QUILL_CALL Quill_BASIC(Quill_context *context, Quill_program *program);
 
 /* ---- Result code messages ------------------------------------------------- */

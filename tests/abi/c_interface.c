@@ -57,7 +57,8 @@ int main(void) {
     Quill_host_function host_function = twice;
     Quill_enumerate_callback enumerate = count_variable;
     char message[64];
-    const char *full_prefix = sizeof(void *) == 8 ? "Quill Ver 3.9.5 x64 " : "Quill Ver 3.9.5 ";
+    const char *full_prefix =
+        sizeof(void *) == 8 ? "Quill Ver " QUILL_EXPECTED_VERSION " x64 " : "Quill Ver " QUILL_EXPECTED_VERSION " ";
 
     memset(&program, 0, sizeof program);
     program.on_poll = on_poll;
@@ -69,9 +70,10 @@ int main(void) {
     CHECK(context.paren_limit == 64);
 
     Quill_getversion(&version);
-    CHECK(version.major == 3 && version.minor == 9 && version.revision == 5);
+    CHECK(version.major == QUILL_EXPECTED_MAJOR && version.minor == QUILL_EXPECTED_MINOR &&
+          version.revision == QUILL_EXPECTED_PATCH);
     CHECK(version.is_64bit == (sizeof(void *) == 8 ? 1 : 0));
-    CHECK(strcmp(version.text, sizeof(void *) == 8 ? "3.9.5 x64" : "3.9.5") == 0);
+    CHECK(strcmp(version.text, sizeof(void *) == 8 ? QUILL_EXPECTED_VERSION " x64" : QUILL_EXPECTED_VERSION) == 0);
     Quill_getversion_fullstr(&version);
     CHECK(strncmp(version.text, full_prefix, strlen(full_prefix)) == 0);
     CHECK((strstr(version.text, "x64") != NULL) == (sizeof(void *) == 8));

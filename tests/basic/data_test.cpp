@@ -117,3 +117,25 @@ TEST(Data, TemporaryVariablesMarkWhatTheProgramCreates) {
     EXPECT_FALSE(quill::find_name(host.context(), "old")->attr & ATTR_TEMP);
     EXPECT_EQ(host.value("old"), 2.0);
 }
+
+namespace {
+
+// zap() deletes the array arr of the context in its user data.
+double QUILL_CALL zap(double*, intptr_t, intptr_t*, intptr_t user_data) {
+    Quill_delete_param(reinterpret_cast<Quill_context*>(user_data), "arr");
+    return 0.0;
+}
+
+}  // namespace
+
+// A read whose index or item calls a host function that removes the target
+// array fails as a missing target instead of touching the freed array.
+TEST(Data, ReadIntoAnArrayThatAHostFunctionRemovedFails) {
+    for (const char* source : {"dim arr(3)\nread arr(zap())\ndata 1", "dim arr(3)\nread arr(1)\ndata zap()"}) {
+        BasicHost host;
+        ASSERT_EQ(Quill_setfunc(host.context(), "zap", 0, zap, reinterpret_cast<intptr_t>(host.context())), 1);
+        Outcome outcome = host.run(source);
+        EXPECT_EQ(outcome.code, -6) << source;
+        EXPECT_EQ(outcome.line, 2) << source;
+    }
+}

@@ -418,3 +418,67 @@ TEST_F(Assignment, EveryBoundaryElementIsWrittenInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// zap() deletes the array named by its user data's context: a host function
+// that changes the table in the middle of an assignment to that array.
+double QUILL_CALL zap(double*, intptr_t, intptr_t*, intptr_t user_data) {
+    Quill_delete_param(reinterpret_cast<Quill_context*>(user_data), "arr");
+    return 0.0;
+}
+
+// shrink() replaces arr by a one-element array.
+double QUILL_CALL shrink(double*, intptr_t, intptr_t*, intptr_t user_data) {
+    auto* context = reinterpret_cast<Quill_context*>(user_data);
+    Quill_delete_param(context, "arr");
+    quill_test::new_array(context, "arr", 1);
+    return 5.0;
+}
+
+}  // namespace
+
+// The array is found again after a host function may have changed the
+// table: an assignment or declaration whose target was taken away fails as a
+// missing target (-6), an element read whose array went away in its index as
+// a missing name (-21), instead of touching freed storage. The address
+// sanitizer build catches any access to the freed array.
+TEST(TargetChanged, AHostFunctionThatRemovesOrShrinksTheArrayFailsTheAccess) {
+    enum Mode { assignment, declaration, expression };
+    struct Row {
+        const char* text;
+        Mode mode;
+        intptr_t code;
+    };
+    const Row rows[] = {
+        {"arr(1) = zap()", assignment, -6},
+        {"arr(2) = 1 + zap()", assignment, -6},
+        {"arr(zap()) = 1", assignment, -6},
+        {"arr(1) = shrink()", assignment, -6},
+        {"arr(0) = shrink()", assignment, 0},
+        {"arr(3) = (zap(), 1, 2)", declaration, -6},
+        {"arr(3) = (1, 2, zap())", declaration, -6},
+        {"arr(3) = (shrink(), 1, 2)", declaration, -6},
+        {"arr(zap())", expression, -21},
+        {"arr(shrink() - 5)", expression, 0},
+    };
+    for (const Row& row : rows) {
+        TestContext context;
+        ASSERT_TRUE(context.ready());
+        Quill_context* ctx = context.get();
+        ASSERT_EQ(Quill_setfunc(ctx, "zap", 0, zap, reinterpret_cast<intptr_t>(ctx)), 1);
+        ASSERT_EQ(Quill_setfunc(ctx, "shrink", 0, shrink, reinterpret_cast<intptr_t>(ctx)), 1);
+        intptr_t code;
+        if (row.mode == declaration) {
+            code = quill::declare_arrays(ctx, row.text, 0);
+        } else {
+            ASSERT_EQ(quill_test::new_array(ctx, "arr", 3), 1);
+            code = row.mode == assignment ? Quill_substitution(ctx, row.text, 0, nullptr, nullptr, nullptr)
+                                          : context.eval(row.text).code;
+        }
+        EXPECT_EQ(code, row.code) << row.text;
+        if (row.code == 0 && row.mode == assignment) {
+            EXPECT_EQ(value_of_in(context, "arr(0)"), 5.0) << row.text;
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include "memory.h"
 #include "name_table.h"
 #include "quill.h"
+#include "quill_version.h"
 #include "test_context.h"
 
 namespace {
@@ -48,19 +49,20 @@ TEST(Context, Version) {
     Quill_version version;
     std::memset(&version, 0x55, sizeof version);
     Quill_getversion(&version);
-    EXPECT_EQ(version.major, 3);
-    EXPECT_EQ(version.minor, 9);
-    EXPECT_EQ(version.revision, 5);
+    EXPECT_EQ(version.major, QUILL_VERSION_MAJOR);
+    EXPECT_EQ(version.minor, QUILL_VERSION_MINOR);
+    EXPECT_EQ(version.revision, QUILL_VERSION_PATCH);
     if (sizeof(void*) == 8) {
         EXPECT_EQ(version.is_64bit, 1);
-        EXPECT_STREQ(version.text, "3.9.5 x64");
+        EXPECT_STREQ(version.text, QUILL_VERSION_TEXT " x64");
     } else {
         EXPECT_EQ(version.is_64bit, 0);
-        EXPECT_STREQ(version.text, "3.9.5");
+        EXPECT_STREQ(version.text, QUILL_VERSION_TEXT);
     }
     Quill_getversion_fullstr(&version);
     std::string full = version.text;
-    EXPECT_EQ(full.rfind(sizeof(void*) == 8 ? "Quill Ver 3.9.5 x64 " : "Quill Ver 3.9.5 ", 0), 0u);
+    EXPECT_EQ(full.rfind(sizeof(void*) == 8 ? "Quill Ver " QUILL_VERSION_TEXT " x64 " : "Quill Ver " QUILL_VERSION_TEXT " ", 0),
+              0u);
     EXPECT_LT(full.size(), sizeof version.text);
 }
 
