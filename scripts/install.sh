@@ -3,13 +3,14 @@
 # everything is already present; needs root (apt-get, dpkg).
 #
 #   scripts/install.sh                  the base set: build and run everything,
-#                                       every test (64-bit, i386, sanitizers, GUI)
+#                                       every test (64-bit, i386, sanitizers, GUI,
+#                                       Windows under Wine)
 #   scripts/install.sh --bench          also the benchmark peers
 #   scripts/install.sh --fuzz           also clang and libFuzzer
 #   scripts/install.sh --bench --fuzz   both
 set -euo pipefail
 
-usage() { sed -n '5,9s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '5,10s/^# \{0,1\}//p' "$0"; }
 
 base=(
   build-essential g++ cmake pkg-config ccache python3
@@ -20,7 +21,10 @@ base=(
   # that the end-to-end tests use to type, click and take screenshots.
   qt6-base-dev qt6-base-dev:i386 libgl-dev
   fonts-ipafont-gothic
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick libx11-dev
+  # The Windows builds (presets win64 and win32): MinGW-w64 with POSIX
+  # threads, and Wine to run the 64-bit tests.
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64
 )
 # scripts/bench.sh: Google Benchmark, the peers it runs beside Quill, and
 # valgrind for the instruction counts of docs/benchmarks.md.
