@@ -15,29 +15,14 @@
 # describes the import library separately for dlltool: callers compiled
 # against quill.h refer to Quill_init@4, which imports _Quill_init@4:
 #   Quill_init@4 == _Quill_init@4
-#
-# Only the library's own table counts (not the tables of other DLLs kept in
-# the same header), and only names of the library (Quill, Quill_*).
-file(READ "${TABLE}" header)
-string(FIND "${header}" "export_table[] = {" start)
-if(start EQUAL -1)
-  message(FATAL_ERROR "${TABLE}: no export_table[] found")
-endif()
-string(SUBSTRING "${header}" ${start} -1 header)
-string(FIND "${header}" "};" end)
-string(SUBSTRING "${header}" 0 ${end} header)
-string(REGEX MATCHALL "{\"[A-Za-z_0-9]+\", *[0-9]+}" entries "${header}")
+
+include(${CMAKE_CURRENT_LIST_DIR}/export_table.cmake)
+quill_read_export_table("${TABLE}" names bytes_list)
 
 set(link_def "LIBRARY ${DLL}\nEXPORTS\n")
 set(import_def "LIBRARY ${DLL}\nEXPORTS\n")
-set(count 0)
-foreach(entry IN LISTS entries)
-  string(REGEX REPLACE "{\"([A-Za-z_0-9]+)\", *([0-9]+)}" "\\1;\\2" pair "${entry}")
-  list(GET pair 0 name)
-  list(GET pair 1 bytes)
-  if(NOT name MATCHES "^Quill(_|$)")
-    continue()
-  endif()
+list(LENGTH names count)
+foreach(name bytes IN ZIP_LISTS names bytes_list)
   if(BITS EQUAL 32)
     string(APPEND link_def "  _${name}@${bytes} = ${name}@${bytes}\n")
     string(APPEND import_def "  ${name}@${bytes} == _${name}@${bytes}\n")
@@ -45,7 +30,6 @@ foreach(entry IN LISTS entries)
     string(APPEND link_def "  ${name}\n")
     string(APPEND import_def "  ${name}\n")
   endif()
-  math(EXPR count "${count} + 1")
 endforeach()
 if(count EQUAL 0)
   message(FATAL_ERROR "${TABLE}: the export table has no entries")
