@@ -6,12 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 
 #include "canvas.h"
 #include "load_source.h"
+#include "end_messages.h"
 #include "program_threads.h"
 
 namespace {
@@ -23,26 +22,6 @@ const quill::host::SourceText& example() {
     if (!source) std::abort();
     return *source;
 }
-
-class EndMessages final : public EndNotice {
-public:
-    void post_thread_ended() override {
-        {
-            std::lock_guard lock(mutex_);
-            ++count_;
-        }
-        arrived_.notify_all();
-    }
-    void wait_for(int count) {
-        std::unique_lock lock(mutex_);
-        arrived_.wait(lock, [&] { return count_ >= count; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    int count_ = 0;
-};
 
 void BM_ThreeThreads(benchmark::State& state) {
     const auto& source = example();

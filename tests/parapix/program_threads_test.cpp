@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "canvas.h"
 #include "memory.h"
+#include "end_messages.h"
 #include "program_threads.h"
 #include "statements.h"
 
@@ -21,27 +20,6 @@ namespace parapix {
 namespace {
 
 using quill::platform::wait_forever;
-
-// Stands in for the window: counts the posted end messages.
-class EndMessages final : public EndNotice {
-public:
-    void post_thread_ended() override {
-        {
-            std::lock_guard lock(mutex_);
-            ++count_;
-        }
-        arrived_.notify_all();
-    }
-    void wait_for(int count) {
-        std::unique_lock lock(mutex_);
-        arrived_.wait(lock, [&] { return count_ >= count; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    int count_ = 0;
-};
 
 // One run of a program on the three threads, as the window drives it.
 struct ProgramRun {
