@@ -77,7 +77,8 @@ int main(void) {
         printf("%s(%d) is now %.15g\n", target.name, (int)i, target.values[i]);
 
     /* Registered names belong to the host: no variable may take them. */
-    printf("discount = 1 gives %d\n", (int)Quill_substitution(&context, "discount = 1", 0, NULL, NULL, NULL));
+    printf("discount = 1 gives %d\n",
+           (int)Quill_substitution(&context, "discount = 1", 0, NULL, NULL, NULL));
     printf("a constant named pi: %d\n", (int)Quill_setconst(&context, "pi", 3));
     Quill_term(&context);
     return 0;

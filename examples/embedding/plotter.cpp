@@ -81,7 +81,8 @@ void print_table(std::string_view formula, const std::vector<Row>& rows) {
         // The bar runs from the zero column to the value's column.
         int at = static_cast<int>((*row.y - low) * scale + 0.5);
         std::string bar(width + 1, ' ');
-        for (int column = std::min(at, zero); column <= std::max(at, zero); ++column) bar[column] = '#';
+        for (int column = std::min(at, zero); column <= std::max(at, zero); ++column)
+            bar[column] = '#';
         bar[zero] = '|';
         bar.erase(bar.find_last_not_of(' ') + 1);
         std::printf("%10.4g | %12.6g | %s\n", row.x, *row.y, bar.c_str());

@@ -82,8 +82,8 @@ static char *load_file(const char *path, size_t *length) {
     char *text = NULL;
     long size;
     if (file == NULL) return NULL;
-    if (fseek(file, 0, SEEK_END) == 0 && (size = ftell(file)) >= 0 && fseek(file, 0, SEEK_SET) == 0 &&
-        (text = malloc((size_t)size + 1)) != NULL) {
+    if (fseek(file, 0, SEEK_END) == 0 && (size = ftell(file)) >= 0 &&
+        fseek(file, 0, SEEK_SET) == 0 && (text = malloc((size_t)size + 1)) != NULL) {
         *length = fread(text, 1, (size_t)size, file);
         text[*length] = '\0';
     }
