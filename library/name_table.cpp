@@ -11,6 +11,7 @@
 
 #include "char_classes.h"
 #include "memory.h"
+#include "same_name.h"
 
 namespace quill {
 namespace {
@@ -25,7 +26,7 @@ bool is_reserved_by_host(const Quill_context* context, const char* name) {
     if (context->reserved_names == nullptr) return false;
     for (intptr_t i = 0; i < context->reserved_count; ++i) {
         const char* reserved = context->reserved_names[i];
-        if (reserved != nullptr && equal_ignoring_case(reserved, name)) return true;
+        if (reserved != nullptr && same_name(reserved, name)) return true;
     }
     return false;
 }
@@ -143,7 +144,7 @@ Quill_entry* search_hinted(Quill_context* context, const HintedName& hinted) {
 
 bool is_basic_word(const char* name) {
     for (const char* word : basic_words)
-        if (equal_ignoring_case(word, name)) return true;
+        if (same_name(word, name)) return true;
     return false;
 }
 
