@@ -170,6 +170,10 @@ InsertResult insert_entry(Quill_context* context, const Quill_entry& filled) {
     if (filled.attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) {
         size_t dim1 = static_cast<size_t>(filled.payload.array.dim1);
         size_t dim2 = static_cast<size_t>(filled.payload.array.dim2);
+        // The library's one allocation sized by a value (dim, Quill_new_param).
+        // It has no cap of its own: an array is memory that the program or the
+        // host asks for, the heap refuses what it cannot give, and the zeroing
+        // takes time in proportion to the memory obtained.
         if (dim2 != 0 && dim1 > static_cast<size_t>(-1) / dim2) return INSERT_NO_MEMORY;
         data = allocate_array<double>(dim1 * dim2);
         if (data == nullptr) return INSERT_NO_MEMORY;

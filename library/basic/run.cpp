@@ -93,6 +93,8 @@ intptr_t execute(Quill_run& run, intptr_t* failed) {
             continue;
         }
         intptr_t result = 0;
+        // Loops and jumps run as long as the program says; this call before
+        // every statement is how a host stops them, so nothing is capped here.
         if (run.on_poll != nullptr) result = run.on_poll(run.context, run.host_data);
         intptr_t next = index + 1;
         if (result == 0) {
@@ -249,6 +251,8 @@ intptr_t QUILL_CALL Quill_BASIC(Quill_context* context, Quill_program* program) 
     program->error_inner = 0;
 
     // Both sizes are at least 1 and fit intptr_t, so their sum fits uintptr_t.
+    // The stacks are as large as the host's record asks, like an array: -100
+    // when the heap refuses, and no work per slot.
     size_t stack_slots = static_cast<size_t>(run.if_stack_size) + static_cast<size_t>(run.for_stack_size);
     run.if_stack = allocate_array<intptr_t>(stack_slots);
     if (run.if_stack == nullptr) return code::out_of_memory;
