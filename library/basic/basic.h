@@ -99,7 +99,7 @@ struct Quill_stmt {
     } u;
 };
 
-// Open-addressing table from label name (ASCII case ignored) to the index of
+// Open-addressing table from label name (compared by same_name) to the index of
 // its first definition, so duplicate checks and resolution stay linear. A
 // slot keeps the hash and the name, so a probe reads no statement record.
 struct Quill_label_slot {

@@ -1,5 +1,5 @@
 // labels.cpp - label definitions and the table that finds them: a hash of
-// names (ASCII case ignored) to the first record that defines each, filled
+// names (as same_name compares them) to the first record that defines each, filled
 // while the source is prepared, so duplicate checks and the resolution of
 // references cost one probe each instead of a walk over the program.
 
@@ -7,16 +7,19 @@
 #include "memory.h"
 #include "name_table.h"
 #include "result_codes.h"
+#include "same_name.h"
 
 namespace quill::basic {
 namespace {
 
-// FNV-1a over the case-folded bytes, then a finaliser: FNV alone leaves the
+// FNV-1a over the bytes as same_name sees them (single-byte letters folded,
+// double-byte characters as they are), then a finaliser: FNV alone leaves the
 // low bits, which pick the slot, poorly mixed for names like l1, l2, l3.
 size_t hash_name(const char* name) {
     uint64_t hash = 14695981039346656037u;
+    NameFold fold;
     for (const char* p = name; *p != 0; ++p) {
-        hash ^= fold_case(*p);
+        hash ^= fold(*p);
         hash *= 1099511628211u;
     }
     hash ^= hash >> 33;
@@ -47,7 +50,7 @@ Quill_label_slot* probe(const Quill_label_table& table, const char* name, size_t
     size_t at = hash & (table.capacity - 1);
     for (;;) {
         Quill_label_slot* slot = &table.slots[at];
-        if (slot->name == nullptr || (slot->hash == hash && equal_ignoring_case(slot->name, name))) return slot;
+        if (slot->name == nullptr || (slot->hash == hash && same_name(slot->name, name))) return slot;
         at = (at + 1) & (table.capacity - 1);
     }
 }

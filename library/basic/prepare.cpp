@@ -8,6 +8,7 @@
 #include "basic/basic.h"
 #include "memory.h"
 #include "result_codes.h"
+#include "same_name.h"
 #include "scanning.h"
 
 namespace quill::basic {
@@ -69,29 +70,12 @@ intptr_t prepare_comment(Quill_run& run, const char* p) {
 
 // ---- user statements --------------------------------------------------------
 
-// Compares the text with a table name over its name_length bytes: letters
-// without case, double-byte characters exactly. A NUL on either side before
-// the end is no match, so neither string is read past its end.
+// Whether the text begins with the table name (its name_length bytes). A NUL
+// on either side before name_length is no match: the caller reads the text's
+// byte at name_length next, which must not lie behind the text's end.
 bool text_starts_with_name(const char* text, const Quill_user_statement& entry) {
     if (entry.name == nullptr || entry.name_length < 1) return false;
-    const char* name = entry.name;
-    intptr_t length = entry.name_length;
-    intptr_t k = 0;
-    while (k < length) {
-        if (name[k] == 0 || text[k] == 0) return false;
-        if (has_class(name[k], CC_LEAD_BYTE)) {
-            if (name[k] != text[k]) return false;
-            ++k;
-            if (k < length) {
-                if (name[k] == 0 || name[k] != text[k]) return false;
-                ++k;
-            }
-        } else {
-            if (fold_case(name[k]) != fold_case(text[k])) return false;
-            ++k;
-        }
-    }
-    return true;
+    return same_name(entry.name, text, static_cast<size_t>(entry.name_length), NulInName::never_matches);
 }
 
 // The user statement step: p is after the "@" or at a bare statement. -117

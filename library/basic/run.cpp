@@ -12,6 +12,7 @@
 #include "name_table.h"
 #include "random.h"
 #include "result_codes.h"
+#include "same_name.h"
 
 namespace quill::basic {
 namespace {
@@ -35,21 +36,6 @@ bool valid_statement_name(const Quill_user_statement& entry) {
     return true;
 }
 
-// Equal over length bytes: letters without case, double-byte characters exactly.
-bool same_statement_name(const char* a, const char* b, intptr_t length) {
-    for (intptr_t k = 0; k < length; ++k) {
-        if (a[k] == 0 || b[k] == 0) return a[k] == b[k];
-        if (has_class(a[k], CC_LEAD_BYTE)) {
-            if (a[k] != b[k]) return false;
-            if (++k < length && a[k] != b[k]) return false;
-            if (k < length && a[k] == 0) return true;
-        } else if (fold_case(a[k]) != fold_case(b[k])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 intptr_t check_statement_table(const Quill_program& program) {
     const Quill_user_statement* table = program.statements;
     intptr_t count = program.statement_count;
@@ -59,8 +45,11 @@ intptr_t check_statement_table(const Quill_program& program) {
     }
     for (intptr_t i = 0; i < count; ++i)
         for (intptr_t j = i + 1; j < count; ++j)
+            // Two names that end at the same NUL before name_length are the
+            // same name, although neither can ever be matched in a program.
             if (table[i].name_length == table[j].name_length &&
-                same_statement_name(table[i].name, table[j].name, table[i].name_length))
+                same_name(table[i].name, table[j].name, static_cast<size_t>(table[i].name_length),
+                          NulInName::ends_name))
                 return code::bad_statement_table;
     return 0;
 }
@@ -104,6 +93,8 @@ intptr_t execute(Quill_run& run, intptr_t* failed) {
             continue;
         }
         intptr_t result = 0;
+        // Loops and jumps run as long as the program says; this call before
+        // every statement is how a host stops them, so nothing is capped here.
         if (run.on_poll != nullptr) result = run.on_poll(run.context, run.host_data);
         intptr_t next = index + 1;
         if (result == 0) {
@@ -260,6 +251,8 @@ intptr_t QUILL_CALL Quill_BASIC(Quill_context* context, Quill_program* program) 
     program->error_inner = 0;
 
     // Both sizes are at least 1 and fit intptr_t, so their sum fits uintptr_t.
+    // The stacks are as large as the host's record asks, like an array: -100
+    // when the heap refuses, and no work per slot.
     size_t stack_slots = static_cast<size_t>(run.if_stack_size) + static_cast<size_t>(run.for_stack_size);
     run.if_stack = allocate_array<intptr_t>(stack_slots);
     if (run.if_stack == nullptr) return code::out_of_memory;
