@@ -301,7 +301,10 @@ TEST(Run, EveryAllocationFailureIsReportedAndLeaksNothing) {
         }
     }
     EXPECT_TRUE(completed);
-    EXPECT_GT(k, 40);  // the program really allocates at many points
+    // The program really allocates at several points: the context's names,
+    // the stacks, the prepared array, the data list, the label table and the
+    // blocks of the run's memory, which hold every text, list and compiled form.
+    EXPECT_GT(k, 10);
 }
 
 TEST(Run, ExecutionAllocatesNothingPerStatement) {
