@@ -106,6 +106,8 @@ struct Quill_stmt {
         HintedName* read_variable;
     } detail;
 };
+// Long programs hold one record per statement: keep it at five words.
+static_assert(sizeof(Quill_stmt) == 5 * sizeof(void*));
 
 // Open-addressing table from label name (ASCII case ignored) to the index of
 // its first definition, so duplicate checks and resolution stay linear. A
@@ -131,6 +133,7 @@ struct Quill_run_memory {
     Quill_memory_block* last;  // the block being filled; it links to the ones before
     char* free;
     char* end;
+    size_t first_block;  // the size of the first block, planned from the source
 };
 
 struct DataItem {
@@ -202,6 +205,8 @@ struct Quill_run {
 
 // ---- the run's memory (run_memory.cpp) -----------------------------------------
 
+// Sizes the first block for a source of that length.
+void plan_memory(Quill_run& run, size_t source_length);
 // size bytes aligned for any record, or nullptr when memory runs out.
 void* take_memory(Quill_run& run, size_t size);
 // A copy of [from, from + length) and a NUL. nullptr when memory runs out.

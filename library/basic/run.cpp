@@ -249,6 +249,7 @@ intptr_t QUILL_CALL Quill_BASIC(Quill_context* context, Quill_program* program) 
 
     run.context = context;
     run.source = program->source;
+    plan_memory(run, program->source_length);
     run.if_stack_size = program->if_stack_size;
     run.for_stack_size = program->for_stack_size;
     run.gosub_stack_size = program->gosub_stack_size;

@@ -20,13 +20,19 @@ namespace {
 
 constexpr size_t alignment = alignof(std::max_align_t);
 constexpr size_t header_size = (sizeof(Quill_memory_block) + alignment - 1) & ~(alignment - 1);
-// The first block holds a small program whole; each next one is twice the
-// size of the one before, up to the largest step.
-constexpr size_t first_block = 4096 - header_size;
+// The first block holds a small program whole; a long program starts with
+// a block of about four times its source, which its texts, records and
+// compiled forms mostly fill. Each next block is four times the one before,
+// up to the largest step. Few blocks, the last of them most of the memory:
+// a host that runs long programs again and again then finds the memory in
+// its heap, where glibc keeps what stays under twice the largest block it
+// has mapped, instead of handing it back and faulting it in anew each run.
+constexpr size_t smallest_block = 4096 - header_size;
 constexpr size_t largest_block = (size_t{1} << 24) - header_size;
 
 bool add_block(Quill_run_memory& memory, size_t needed) {
-    size_t size = memory.last == nullptr ? first_block : memory.last->size * 2 + header_size;
+    size_t size = memory.last == nullptr ? memory.first_block : memory.last->size * 4 + 3 * header_size;
+    if (size < smallest_block) size = smallest_block;
     if (size > largest_block) size = largest_block;
     if (size < needed) size = needed;
     if (size > static_cast<size_t>(-1) - header_size) return false;
@@ -54,6 +60,12 @@ void* take(Quill_run_memory& memory, size_t size, size_t align) {
 
 }  // namespace
 
+void plan_memory(Quill_run& run, size_t source_length) {
+    size_t first = smallest_block + header_size;
+    while (first / 4 < source_length && first < largest_block + header_size) first *= 2;
+    run.memory.first_block = first - header_size;
+}
+
 void* take_memory(Quill_run& run, size_t size) { return take(run.memory, size, alignment); }
 
 char* take_text(Quill_run& run, const char* from, size_t length) {
@@ -71,7 +83,9 @@ void release_memory(Quill_run& run) {
         release(block);
         block = previous;
     }
-    run.memory = {};
+    run.memory.last = nullptr;
+    run.memory.free = nullptr;
+    run.memory.end = nullptr;
 }
 
 }  // namespace quill::basic
