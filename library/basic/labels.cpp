@@ -1,7 +1,9 @@
 // labels.cpp - label definitions and the table that finds them: a hash of
 // names (as same_name compares them) to the first record that defines each, filled
 // while the source is prepared, so duplicate checks and the resolution of
-// references cost one probe each instead of a walk over the program.
+// references cost one probe each instead of a walk over the program. Each
+// label also learns, while the source is prepared, the first data item at
+// or after it, which restore needs.
 
 #include "basic/basic.h"
 #include "memory.h"
@@ -67,8 +69,11 @@ intptr_t prepare_label(Quill_run& run, const char* after_dollar) {
     const char* end = find_plain_end(after_dollar);
     intptr_t index = append_statement(run, STMT_LABEL);
     if (index == UNSET) return code::out_of_memory;
-    intptr_t result = copy_label_name(after_dollar, end, &run.stmts[index].text);
+    intptr_t result = copy_label_name(run, after_dollar, end, &run.stmts[index].text);
     if (result != 0) return result;
+    // Waits for the next data statement, which gives it its data item.
+    run.stmts[index].target = run.labels_before_data;
+    run.labels_before_data = index;
     const char* name = run.stmts[index].text;
     if (is_basic_word(name)) return code::bad_label;
     Quill_label_table& table = run.labels;
@@ -86,14 +91,13 @@ intptr_t prepare_label(Quill_run& run, const char* after_dollar) {
     return 0;
 }
 
-intptr_t link_labels_to_data(Quill_run& run) {
-    intptr_t next_data = UNSET;
-    for (intptr_t i = run.stmt_count - 1; i >= 0; --i) {
-        Quill_stmt& stmt = run.stmts[i];
-        if (stmt.kind == STMT_DATA) next_data = i;
-        else if (stmt.kind == STMT_LABEL) stmt.link = next_data;
+void link_labels_to_data(Quill_run& run, intptr_t item) {
+    for (intptr_t label = run.labels_before_data; label != UNSET;) {
+        intptr_t next = run.stmts[label].target;
+        run.stmts[label].target = item;
+        label = next;
     }
-    return next_data;
+    run.labels_before_data = UNSET;
 }
 
 void release_labels(Quill_run& run) {

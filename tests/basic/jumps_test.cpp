@@ -17,6 +17,9 @@ TEST(Jumps, GotoReachesLabelsWithOrWithoutDollarInAnyCase) {
         {"GoTo  my label\n@print 1\n$My Label\n@print 2", "2", 0, -1, 0},
         // Labels are resolved before the run: a goto that never runs still fails.
         {"@print 1\nend\ngoto nowhere", "", -120, 3, 0},
+        // References are resolved in program order: the first that fails is reported.
+        {"goto b\ngoto nowhere\non 0 gosub b, elsewhere\nrestore gone\n$b", "", -120, 2, 0},
+        {"goto b\nrestore gone\ngoto nowhere\n$b\ndata 1", "", -132, 2, 0},
         {"goto a-b", "", -104, 1, 0},
         // Reserved words are not refused here; they simply name no label.
         {"goto next", "", -120, 1, 0},

@@ -332,7 +332,10 @@ TEST(Run, EveryAllocationFailureIsReportedAndLeaksNothing) {
         }
     }
     EXPECT_TRUE(completed);
-    EXPECT_GT(k, 40);  // the program really allocates at many points
+    // The program really allocates at several points: the context's names,
+    // the stacks, the prepared array, the data list, the label table and the
+    // blocks of the run's memory, which hold every text, list and compiled form.
+    EXPECT_GT(k, 10);
 }
 
 TEST(Run, ExecutionAllocatesNothingPerStatement) {
@@ -349,6 +352,28 @@ TEST(Run, ExecutionAllocatesNothingPerStatement) {
         return quill::testing::allocation_count() - before;
     };
     EXPECT_EQ(allocations_for(10), allocations_for(1000));
+}
+
+TEST(Run, PreparationAllocatesByBlocksNotByStatement) {
+    // Texts, lists and compiled forms come from the run's few large blocks,
+    // and the arrays grow geometrically: a program a hundred times longer
+    // costs a few more allocations, not one or more per statement.
+    auto allocations_for = [](int blocks) {
+        BasicHost host;
+        host.add_statement("scribble", scribble_statement, &host);
+        std::string program = "x = 0\n";
+        for (int k = 0; k < blocks; ++k) {
+            const std::string n = std::to_string(k);
+            program += "$l" + n + "\nx = x + 1\nif x < 0 then goto l" + n + "\nfor i = 1 to 1\nnext\n"
+                       "read v : data " + n + "\non 0 goto m" + n + "\n$m" + n + "\nif 0 then @scribble " + n + "\n";
+        }
+        long before = quill::testing::allocation_count();
+        EXPECT_EQ(host.run(program).code, 0);
+        return quill::testing::allocation_count() - before;
+    };
+    const long small = allocations_for(20);
+    const long large = allocations_for(2000);
+    EXPECT_LT(large - small, 60) << small << " allocations for 20 blocks, " << large << " for 2000";
 }
 
 TEST(Run, SeparateContextsRunOnSeparateThreads) {
