@@ -24,6 +24,8 @@
 #include "name_reader.h"
 #include "name_table.h"
 #include "operators.h"
+#include "tokens.h"
+#include "truncation.h"
 
 namespace quill {
 namespace {
@@ -232,12 +234,9 @@ intptr_t compile_name(Compiler& c) {
 }
 
 // Reads a literal with the evaluator's own reader into a level of its own.
-intptr_t compile_literal(Compiler& c, intptr_t (*reader)(Quill_context*, Level&)) {
-    Quill_context scratch{};
-    scratch.cursor = c.p;
+intptr_t compile_literal(Compiler& c, intptr_t (*reader)(const char*& cursor, Level& level)) {
     Level level;
-    if (reader(&scratch, level) != 0) return refused;
-    c.p = scratch.cursor;
+    if (reader(c.p, level) != 0) return refused;
     return add_node(c, Code::constant, 0, -1, level.operands[0]);
 }
 
@@ -289,43 +288,52 @@ intptr_t compile_level(Compiler& c) {
 
     LevelNodes nodes;
     Level& level = nodes.level;
-    Quill_context scratch{};
-    for (bool ended = false; !ended;) {
-        const unsigned char byte = static_cast<unsigned char>(*c.p);
-        if (has_class(*c.p, CC_WHITE)) {
+    for (;;) {
+        switch (token_kind_of(*c.p)) {
+        case TOKEN_WHITE:
             c.p = skip_white(c.p);
-        } else if (has_class(*c.p, CC_LEVEL_END)) {
-            ended = true;
-        } else if (byte == ')') {
-            if (--c.paren_depth < 0) return refused;
-            ended = true;
-        } else if (byte == '(') {
+            continue;
+        case TOKEN_NUMBER:
+            if (!push_node(c, nodes, compile_literal(c, read_number))) return refused;
+            continue;
+        case TOKEN_CHAR_CONSTANT:
+            if (!push_node(c, nodes, compile_literal(c, read_char_constant))) return refused;
+            continue;
+        case TOKEN_NAME:
+            if (!push_node(c, nodes, compile_name(c))) return refused;
+            continue;
+        case TOKEN_ADDITIVE:
+            if (read_additive_operator(c.p, level) != 0) return refused;
+            continue;
+        case TOKEN_MULTIPLICATIVE:
+            if (read_multiplicative_operator(c.p, level) != 0) return refused;
+            continue;
+        case TOKEN_SINGLE_OPERATOR:
+            if (read_single_operator(c.p, level) != 0) return refused;
+            continue;
+        case TOKEN_COMPOUND_OPERATOR:
+            if (read_compound_operator(c.p, level) != 0) return refused;
+            continue;
+        case TOKEN_OPEN_PAREN: {
             if (++c.paren_depth > c.deepest) c.deepest = c.paren_depth;
             ++c.p;
             intptr_t inner = compile_nested(c);
             if (inner == refused || *c.p != ')') return refused;  // ended at "," or the end
             ++c.p;
             if (!push_node(c, nodes, inner)) return refused;
-        } else if (has_class(*c.p, CC_DIGIT) || byte == '.') {
-            if (!push_node(c, nodes, compile_literal(c, read_number))) return refused;
-        } else if (byte == '\'') {
-            if (!push_node(c, nodes, compile_literal(c, read_char_constant))) return refused;
-        } else if (has_class(*c.p, CC_LETTER)) {
-            if (!push_node(c, nodes, compile_name(c))) return refused;
-        } else if (has_class(*c.p, CC_OPERATOR)) {
-            scratch.cursor = c.p;
-            intptr_t result;
-            if (byte == '+' || byte == '-')
-                result = read_additive_operator(&scratch, level);
-            else if (byte == '!' || byte == '<' || byte == '>')
-                result = read_compound_operator(&scratch, level);
-            else
-                result = read_single_operator(&scratch, level);
-            if (result != 0) return refused;
-            c.p = scratch.cursor;
-        } else {
-            return refused;  // character memory, or a byte that starts no token
+            continue;
         }
+        case TOKEN_CLOSE_PAREN:
+            if (--c.paren_depth < 0) return refused;
+            break;
+        case TOKEN_LEVEL_END:
+            break;
+        case TOKEN_CHAR_MEMORY:  // the host may change the memory between two evaluations
+        case TOKEN_INVALID:
+        case TOKEN_KIND_COUNT:
+            return refused;
+        }
+        break;  // the level has ended
     }
 
     if (level.operand_count == 0 && level.op_count == 0) return add_node(c, Code::constant, 0, -1);

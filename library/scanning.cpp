@@ -13,6 +13,7 @@
 #include "name_table.h"
 #include "quill.h"
 #include "result_codes.h"
+#include "truncation.h"
 #include "variables.h"
 
 namespace quill {
