@@ -1,9 +1,9 @@
 // compiled_expression.cpp - compiling expression texts into postfix
 // instructions and running them.
 //
-// The compiler follows the evaluator token by token: the same literal and
-// operator readers, the same sign and logical-not rules, the same grouping of
-// a level by precedence passes. It only builds a tree where the evaluator
+// The compiler follows the evaluator token by token: the same token kinds
+// (tokens.h), the same literal and operator readers, the same sign and
+// logical-not rules, the same grouping of a level by precedence passes. It only builds a tree where the evaluator
 // computes, and refuses (leaves the text to the evaluator) wherever the
 // evaluator would fail whatever the table holds.
 
@@ -85,8 +85,10 @@ constexpr bool operator_codes_in_threes() {
            static_cast<int>(Code::remainder_value) == static_cast<int>(Code::remainder) + 2;
 }
 static_assert(operator_codes_in_threes());
-// An instruction keeps its operator kind or argument count in one byte.
+// An instruction keeps its operator kind or argument count in one byte, a
+// node its operands in 16 bits and an instruction its name in 16 bits.
 static_assert(OP_OR <= UINT8_MAX && QUILL_MAX_ARGUMENTS <= UINT8_MAX);
+static_assert(max_nodes <= INT16_MAX && max_names <= UINT16_MAX);
 
 struct Instruction {
     Code code;
@@ -233,8 +235,24 @@ intptr_t compile_name(Compiler& c) {
     return node;
 }
 
+using TokenReader = intptr_t (*)(const char*& cursor, Level& level);
+
+// The evaluator's own reader of each kind of token that needs no more than
+// a cursor and the level: the literals and the operators.
+TokenReader token_reader(TokenKind kind) {
+    switch (kind) {
+    case TOKEN_NUMBER: return read_number;
+    case TOKEN_CHAR_CONSTANT: return read_char_constant;
+    case TOKEN_ADDITIVE: return read_additive_operator;
+    case TOKEN_MULTIPLICATIVE: return read_multiplicative_operator;
+    case TOKEN_SINGLE_OPERATOR: return read_single_operator;
+    case TOKEN_COMPOUND_OPERATOR: return read_compound_operator;
+    default: return nullptr;
+    }
+}
+
 // Reads a literal with the evaluator's own reader into a level of its own.
-intptr_t compile_literal(Compiler& c, intptr_t (*reader)(const char*& cursor, Level& level)) {
+intptr_t compile_literal(Compiler& c, TokenReader reader) {
     Level level;
     if (reader(c.p, level) != 0) return refused;
     return add_node(c, Code::constant, 0, -1, level.operands[0]);
@@ -289,30 +307,23 @@ intptr_t compile_level(Compiler& c) {
     LevelNodes nodes;
     Level& level = nodes.level;
     for (;;) {
-        switch (token_kind_of(*c.p)) {
+        const TokenKind kind = token_kind_of(*c.p);
+        switch (kind) {
         case TOKEN_WHITE:
             c.p = skip_white(c.p);
             continue;
         case TOKEN_NUMBER:
-            if (!push_node(c, nodes, compile_literal(c, read_number))) return refused;
-            continue;
         case TOKEN_CHAR_CONSTANT:
-            if (!push_node(c, nodes, compile_literal(c, read_char_constant))) return refused;
+            if (!push_node(c, nodes, compile_literal(c, token_reader(kind)))) return refused;
             continue;
         case TOKEN_NAME:
             if (!push_node(c, nodes, compile_name(c))) return refused;
             continue;
         case TOKEN_ADDITIVE:
-            if (read_additive_operator(c.p, level) != 0) return refused;
-            continue;
         case TOKEN_MULTIPLICATIVE:
-            if (read_multiplicative_operator(c.p, level) != 0) return refused;
-            continue;
         case TOKEN_SINGLE_OPERATOR:
-            if (read_single_operator(c.p, level) != 0) return refused;
-            continue;
         case TOKEN_COMPOUND_OPERATOR:
-            if (read_compound_operator(c.p, level) != 0) return refused;
+            if (token_reader(kind)(c.p, level) != 0) return refused;
             continue;
         case TOKEN_OPEN_PAREN: {
             if (++c.paren_depth > c.deepest) c.deepest = c.paren_depth;

@@ -224,22 +224,26 @@ Step handle_white(Reader& reader, Level&) {
 
 Step handle_level_end(Reader&, Level&) { return Step::level_end; }
 
-// Filled by kind, so that the order of TokenKind does not matter here.
+// Each kind with its handler; the table below is filled from these pairs, so
+// the order of TokenKind does not matter here.
+struct KindHandler {
+    TokenKind kind;
+    Handler handler;
+};
+
+constexpr KindHandler kind_handlers[] = {
+    {TOKEN_INVALID, handle_invalid},       {TOKEN_NUMBER, handle_number},
+    {TOKEN_NAME, handle_name},             {TOKEN_ADDITIVE, handle_additive},
+    {TOKEN_MULTIPLICATIVE, handle_multiplicative}, {TOKEN_SINGLE_OPERATOR, handle_single_operator},
+    {TOKEN_COMPOUND_OPERATOR, handle_compound_operator}, {TOKEN_OPEN_PAREN, handle_open_paren},
+    {TOKEN_CLOSE_PAREN, handle_close_paren}, {TOKEN_CHAR_CONSTANT, handle_char_constant},
+    {TOKEN_CHAR_MEMORY, handle_char_memory}, {TOKEN_WHITE, handle_white},
+    {TOKEN_LEVEL_END, handle_level_end},
+};
+
 constexpr std::array<Handler, TOKEN_KIND_COUNT> make_handlers() {
     std::array<Handler, TOKEN_KIND_COUNT> table{};
-    table[TOKEN_INVALID] = handle_invalid;
-    table[TOKEN_NUMBER] = handle_number;
-    table[TOKEN_NAME] = handle_name;
-    table[TOKEN_ADDITIVE] = handle_additive;
-    table[TOKEN_MULTIPLICATIVE] = handle_multiplicative;
-    table[TOKEN_SINGLE_OPERATOR] = handle_single_operator;
-    table[TOKEN_COMPOUND_OPERATOR] = handle_compound_operator;
-    table[TOKEN_OPEN_PAREN] = handle_open_paren;
-    table[TOKEN_CLOSE_PAREN] = handle_close_paren;
-    table[TOKEN_CHAR_CONSTANT] = handle_char_constant;
-    table[TOKEN_CHAR_MEMORY] = handle_char_memory;
-    table[TOKEN_WHITE] = handle_white;
-    table[TOKEN_LEVEL_END] = handle_level_end;
+    for (const KindHandler& pair : kind_handlers) table[pair.kind] = pair.handler;
     return table;
 }
 

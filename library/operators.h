@@ -82,10 +82,12 @@ inline constexpr uint16_t group_of_kind[] = {
 };
 static_assert(sizeof group_of_kind / sizeof group_of_kind[0] == OP_OR + 1);
 
-// The table is read by kind, so each kind must sit at its own place; and
+// The table is read by kind, so each kind must sit at its own place (the
+// none and the not in no group: a pass never applies them); and
 // reduce_level walks the groups by shifting one bit from the power to the or.
 constexpr bool groups_in_kind_order() {
-    return group_of_kind[OP_MOD] == GROUP_MULTIPLICATIVE && group_of_kind[OP_MUL] == GROUP_MULTIPLICATIVE &&
+    return group_of_kind[OP_NONE] == 0 && group_of_kind[OP_NOT] == 0 &&
+           group_of_kind[OP_MOD] == GROUP_MULTIPLICATIVE && group_of_kind[OP_MUL] == GROUP_MULTIPLICATIVE &&
            group_of_kind[OP_DIV] == GROUP_MULTIPLICATIVE && group_of_kind[OP_ADD] == GROUP_ADDITIVE &&
            group_of_kind[OP_POW] == GROUP_POWER && group_of_kind[OP_SUB] == GROUP_ADDITIVE &&
            group_of_kind[OP_SHL] == GROUP_SHIFT && group_of_kind[OP_SHR] == GROUP_SHIFT &&

@@ -1,6 +1,6 @@
 // truncation.h - doubles truncated toward zero into integers, the one rule
-// for indexes, counts and bitwise operands in the library and for character
-// codes and column counts in the hosts' print items.
+// for indexes, counts and bitwise operands in the library and for the
+// arguments of the hosts' statements and print items.
 //
 // A value outside the integer's range, and NaN, gives the most negative
 // integer, as the processor's own conversion does; no value is undefined.
