@@ -232,12 +232,12 @@ struct KindHandler {
 };
 
 constexpr KindHandler kind_handlers[] = {
-    {TOKEN_INVALID, handle_invalid},       {TOKEN_NUMBER, handle_number},
-    {TOKEN_NAME, handle_name},             {TOKEN_ADDITIVE, handle_additive},
-    {TOKEN_MULTIPLICATIVE, handle_multiplicative}, {TOKEN_SINGLE_OPERATOR, handle_single_operator},
+    {TOKEN_INVALID, handle_invalid},                     {TOKEN_NUMBER, handle_number},
+    {TOKEN_NAME, handle_name},                           {TOKEN_ADDITIVE, handle_additive},
+    {TOKEN_MULTIPLICATIVE, handle_multiplicative},       {TOKEN_SINGLE_OPERATOR, handle_single_operator},
     {TOKEN_COMPOUND_OPERATOR, handle_compound_operator}, {TOKEN_OPEN_PAREN, handle_open_paren},
-    {TOKEN_CLOSE_PAREN, handle_close_paren}, {TOKEN_CHAR_CONSTANT, handle_char_constant},
-    {TOKEN_CHAR_MEMORY, handle_char_memory}, {TOKEN_WHITE, handle_white},
+    {TOKEN_CLOSE_PAREN, handle_close_paren},             {TOKEN_CHAR_CONSTANT, handle_char_constant},
+    {TOKEN_CHAR_MEMORY, handle_char_memory},             {TOKEN_WHITE, handle_white},
     {TOKEN_LEVEL_END, handle_level_end},
 };
 
