@@ -3,6 +3,8 @@
 #   find_package    configure, build and run the consumer project against it
 #   pkg_config      compile the consumer and the first embedding example with
 #                   the flags of pkg-config and run them
+#   add_subdirectory  build the consumer with the library's sources added to
+#                   its own project, as a program that vendors Quill does
 #   examples_build  configure and build examples/embedding against it, with
 #                   every warning an error
 #   example         run one built example (EXAMPLE, its ARGUMENTS separated
@@ -95,6 +97,38 @@ elseif(STEP STREQUAL "pkg_config")
       -o ${work}/first)
   run(${EMULATOR} ${work}/first)
   check_output("${output}" ${EXPECTED_DIR}/first.out)
+
+elseif(STEP STREQUAL "add_subdirectory")
+  # The consumer's project takes in the library alone (no tests, no hosts,
+  # so neither GoogleTest nor Qt), and none of Quill's own flags reach the
+  # consumer's targets.
+  set(work ${WORK_DIR}/add_subdirectory)
+  fresh_copy(${work})
+  file(WRITE ${work}/source/CMakeLists.txt
+"cmake_minimum_required(VERSION 3.25)
+project(QuillVendoringConsumer LANGUAGES C CXX)
+add_subdirectory(${SOURCE_DIR} quill)
+add_executable(quill_consumer main.c)
+target_link_libraries(quill_consumer PRIVATE Quill::quill)
+")
+  set(configure ${CMAKE_COMMAND} -S ${work}/source -B ${work}/build -G ${GENERATOR}
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+  if(TOOLCHAIN_FILE)
+    list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
+  endif()
+  run(${configure})
+  file(STRINGS ${work}/build/CMakeCache.txt built REGEX "^QUILL_BUILD_(TESTS|HOSTS):BOOL=")
+  if(NOT built STREQUAL "QUILL_BUILD_HOSTS:BOOL=OFF;QUILL_BUILD_TESTS:BOOL=OFF")
+    message(FATAL_ERROR "a vendoring project builds more than the library: ${built}")
+  endif()
+  file(READ ${work}/build/compile_commands.json commands)
+  string(REGEX MATCH "\"command\": \"[^\"]*main\\.c\"" consumer_command "${commands}")
+  if(consumer_command STREQUAL "" OR consumer_command MATCHES "-fmath-errno|-Wextra")
+    message(FATAL_ERROR "the consumer's own file is compiled with Quill's flags: ${consumer_command}")
+  endif()
+  run(${CMAKE_COMMAND} --build ${work}/build --target quill_consumer)
+  check_consumer(${work}/build/quill_consumer)
 
 elseif(STEP STREQUAL "examples_build")
   set(work ${WORK_DIR}/examples)
