@@ -9,9 +9,11 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "char_classes.h"
 #include "counted_text.h"
+#include "expression_cache.h"
 #include "literals.h"
 #include "name_reader.h"
 #include "name_table.h"
@@ -329,7 +331,10 @@ int64_t truncate_to_int64(double value) {
 }  // namespace quill
 
 intptr_t QUILL_CALL Quill(Quill_context* context) {
-    return quill::evaluate_text(context, context->expr_text);
+    const char* text = context->expr_text;
+    double value;
+    if (quill::evaluate_cached(context, text, static_cast<intptr_t>(std::strlen(text)), &value)) return 0;
+    return quill::evaluate_text(context, text);
 }
 
 intptr_t QUILL_CALL Quill_n(Quill_context* context, const char* text, intptr_t length) {
@@ -337,12 +342,18 @@ intptr_t QUILL_CALL Quill_n(Quill_context* context, const char* text, intptr_t l
         context->result = 0.0;
         return quill::code::syntax_error;
     }
+    const char* saved_text = context->expr_text;
+    double value;
+    // The cache compares the caller's bytes and needs no terminated copy.
+    if (quill::evaluate_cached(context, text, length, &value)) {
+        context->expr_text = saved_text;
+        return 0;
+    }
     quill::CountedTextCopy copy;
     if (!copy.make(text, length)) {
         context->result = 0.0;
         return quill::code::out_of_memory;
     }
-    const char* saved_text = context->expr_text;
     intptr_t code = quill::evaluate_text(context, copy.text());
     copy.map_back(context->cursor);
     context->expr_text = saved_text;  // the caller's text has no NUL to point at
