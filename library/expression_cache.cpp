@@ -54,6 +54,9 @@ struct Slot {
     uint32_t clock;
     size_t bytes;
     long answers;  // for tests only
+    // The entry that answered last: a loop evaluating one text finds it
+    // without hashing.
+    Entry* recent;
     uint64_t seen[seen_count];
     Entry entries[set_count * way_count];
 };
@@ -106,6 +109,8 @@ uint64_t hash_text(const char* text, intptr_t length, Reading reading, intptr_t 
     return h | 1;  // never 0, which marks an empty place
 }
 
+// A cleared entry has length 0, which no text has, so slot.recent may keep
+// pointing at it.
 void clear_entry(Slot& slot, Entry& entry) {
     release_compiled(entry.compiled);
     release(entry.key);
@@ -207,14 +212,21 @@ bool cached(Quill_context* context, Reading reading, intptr_t count, const char*
     if (length <= 0 || length > max_key_length) return false;
     Slot* slot = find_slot(context);
     if (slot == nullptr && (slot = claim_slot(context)) == nullptr) return false;
+    ++slot->clock;
+    if (Entry* recent = slot->recent; recent != nullptr && recent->length == length &&
+                                      recent->reading == reading && recent->count == count &&
+                                      std::memcmp(recent->key, text, static_cast<size_t>(length)) == 0) {
+        recent->last_use = slot->clock;
+        return run_entry(*slot, *recent, evaluate);
+    }
     const uint64_t hash = hash_text(text, length, reading, count);
     Entry* set = &slot->entries[(hash >> 32) % set_count * way_count];
-    ++slot->clock;
     for (unsigned way = 0; way < way_count; ++way) {
         Entry& entry = set[way];
         if (entry.hash == hash && entry.length == length && entry.reading == reading && entry.count == count &&
             std::memcmp(entry.key, text, static_cast<size_t>(length)) == 0) {
             entry.last_use = slot->clock;
+            slot->recent = &entry;
             return run_entry(*slot, entry, evaluate);
         }
     }
@@ -227,7 +239,9 @@ bool cached(Quill_context* context, Reading reading, intptr_t count, const char*
     }
     seen = 0;
     Entry* entry = add_entry(*slot, set, hash, text, length, reading, count);
-    return entry != nullptr && run_entry(*slot, *entry, evaluate);
+    if (entry == nullptr) return false;
+    slot->recent = entry;
+    return run_entry(*slot, *entry, evaluate);
 }
 
 }  // namespace
@@ -256,6 +270,7 @@ void forget_context(const Quill_context* context) {
     std::memset(slot->seen, 0, sizeof slot->seen);
     slot->clock = 0;
     slot->bytes = 0;
+    slot->recent = nullptr;
     slot->answers = 0;
     slot->owner.store(nullptr, std::memory_order_release);
 }
