@@ -101,8 +101,14 @@ uint64_t hash_text(const char* text, intptr_t length, Reading reading, intptr_t 
         h ^= h >> 29;
     }
     if (left > 0) {
+        // The last eight bytes of a longer text, read again in part; a short
+        // text byte by byte.
         uint64_t word = 0;
-        std::memcpy(&word, p, static_cast<size_t>(left));
+        if (length >= 8) {
+            std::memcpy(&word, text + length - 8, 8);
+        } else {
+            for (intptr_t k = 0; k < left; ++k) word = word << 8 | static_cast<unsigned char>(p[k]);
+        }
         h = (h ^ word) * multiplier;
         h ^= h >> 29;
     }
