@@ -267,11 +267,16 @@ TEST(ExpressionCache, ANewContextAtAnOldAddressStartsAfresh) {
     context.expr_text = "k+1";
     Quill(&context);
     Quill(&context);
-    Quill_init(&context);  // the old table is lost, as the host chose; the old compiled texts go
+    EXPECT_EQ(quill::testing::cache_answers(&context), 1);
+    const Quill_context first_life = context;  // kept only to free its table at the end
+    Quill_init(&context);                      // the compiled texts of the first life go
     context.expr_text = "k+1";
+    EXPECT_EQ(Quill(&context), QUILL_UNKNOWN_NAME);
     EXPECT_EQ(Quill(&context), QUILL_UNKNOWN_NAME);
     EXPECT_EQ(quill::testing::cache_answers(&context), 0);
     Quill_term(&context);
+    Quill_context old = first_life;
+    Quill_term(&old);
 }
 
 // Each thread with a context of its own, all evaluating the same texts.
