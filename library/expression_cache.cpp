@@ -87,7 +87,9 @@ Slot* claim_slot(const Quill_context* context) {
     return nullptr;
 }
 
-// Eight bytes at a time; never reads past the last byte.
+// Eight bytes at a time, never past the last byte. One multiply per word
+// and the bits spread at the end: this runs on every evaluation, so the
+// chain of dependent steps per word is kept short.
 uint64_t hash_text(const char* text, intptr_t length, Reading reading, intptr_t count) {
     constexpr uint64_t multiplier = 0x9E3779B97F4A7C15u;
     uint64_t h = (static_cast<uint64_t>(length) << 16 | static_cast<uint64_t>(reading) << 8 |
@@ -98,7 +100,6 @@ uint64_t hash_text(const char* text, intptr_t length, Reading reading, intptr_t 
         uint64_t word;
         std::memcpy(&word, p, 8);
         h = (h ^ word) * multiplier;
-        h ^= h >> 29;
     }
     if (left > 0) {
         // The last eight bytes of a longer text, read again in part; a short
@@ -110,8 +111,10 @@ uint64_t hash_text(const char* text, intptr_t length, Reading reading, intptr_t 
             for (intptr_t k = 0; k < left; ++k) word = word << 8 | static_cast<unsigned char>(p[k]);
         }
         h = (h ^ word) * multiplier;
-        h ^= h >> 29;
     }
+    h ^= h >> 32;
+    h *= multiplier;
+    h ^= h >> 29;
     return h | 1;  // never 0, which marks an empty place
 }
 
