@@ -112,7 +112,8 @@ namespace {
 
 // Reads "= (v, v, ...)" into the array just created under name, of count
 // elements; p is on the "=". Leaves *after on the byte behind the list and
-// its white space.
+// its white space. A huge count costs nothing: every value needs text of its
+// own, so the loop ends with the list.
 intptr_t read_initial_values(Quill_context* context, const char* name, const char* p, intptr_t count,
                              const char** after) {
     p = skip_white(p + 1);

@@ -55,14 +55,16 @@ int32_t truncate_to_int32(double value) {
 
 bool outside_factorial_range(int64_t n) { return n < 0 || n > 170; }
 
-// 1 x 2 x ... x n in increasing order; 1 for n < 1.
+// 1 x 2 x ... x n in increasing order; 1 for n < 1. At most 170 steps: the
+// callers refuse larger n first.
 double factorial(int64_t n) {
     double product = 1.0;
     for (int64_t factor = 2; factor <= n; ++factor) product = product * static_cast<double>(factor);
     return product;
 }
 
-// Euclid's algorithm on the integer parts; gcd(p, 0) is p.
+// Euclid's algorithm on the integer parts; gcd(p, 0) is p. Operands below
+// 2^32 take fewer than 50 steps (the worst case is two Fibonacci numbers).
 uint64_t greatest_common_divisor(uint64_t p, uint64_t q) {
     while (q != 0) {
         uint64_t remainder = p % q;
@@ -79,7 +81,7 @@ bool divisor_arguments_valid(const double* args) {
 }
 
 // Stirling's series with the Bernoulli coefficients, after shifting the
-// argument to at least 8.
+// argument to at least 8 (at most 8 steps: the caller refuses x <= 0).
 double log_gamma(double x) {
     double v = 1.0;
     while (x < 8.0) {
@@ -346,6 +348,34 @@ double builtin_atanh(const double* args) {
     return 0.5 * std::log((a + 1.0) / (1.0 - a));
 }
 
+// ---- Caps on work that grows with an argument --------------------------------
+//
+// Nothing can interrupt a function call, not a host's stop button nor its time
+// budget, so no body may run long whatever its arguments. The loops of the
+// other bodies are bounded where they stand (the factorial, Euclid's
+// algorithm, the gamma function's shift, the normal series), and the C
+// library's routines take a bounded time for every argument, except the
+// Bessel functions. Two counts are capped, each refused beyond its cap as a
+// domain error (-9).
+
+// The tail series run about n/2 steps: beyond ten million degrees of freedom
+// a call would hang a run for seconds to days. Up to the cap the results are
+// those of the series (a few milliseconds at the cap).
+constexpr int64_t max_degrees_of_freedom = 10'000'000;
+
+bool bad_degrees(int64_t n) { return n < 1 || n > max_degrees_of_freedom; }
+
+// jn and yn walk a recurrence over the order, about 7 ns a step: an order
+// near 2^31 would hold a run for about fifteen seconds. Up to the cap the
+// results are the C library's, bit for bit (about 70 ms at the cap).
+constexpr int64_t max_bessel_order = 10'000'000;
+
+bool bad_bessel_order(int32_t order) {
+    // Widened first: the magnitude of INT32_MIN does not fit in 32 bits.
+    int64_t magnitude = order < 0 ? -static_cast<int64_t>(order) : order;
+    return magnitude > max_bessel_order;
+}
+
 // ---- Bits, random numbers, Bessel functions ---------------------------------
 
 double builtin_not(const double* args) {
@@ -363,22 +393,20 @@ double jn(int order, double x) { return ::_jn(order, x); }
 double yn(int order, double x) { return ::_yn(order, x); }
 #endif
 
-double builtin_bessel1(const double* args) { return library_result(jn(truncate_to_int32(args[0]), args[1])); }
+double builtin_bessel1(const double* args) {
+    int32_t order = truncate_to_int32(args[0]);
+    if (bad_bessel_order(order)) return domain_error();
+    return library_result(jn(order, args[1]));
+}
 
 double builtin_bessel2(const double* args) {
     if (args[1] <= 0.0) return domain_error();
-    return library_result(yn(truncate_to_int32(args[0]), args[1]));
+    int32_t order = truncate_to_int32(args[0]);
+    if (bad_bessel_order(order)) return domain_error();
+    return library_result(yn(order, args[1]));
 }
 
 // ---- Distributions ------------------------------------------------------------
-
-// The tail series run about n/2 steps, and nothing can interrupt a function
-// call: beyond ten million degrees of freedom a call would hang a run for
-// seconds to days, so such counts are refused as a domain error. Up to the cap
-// the results are those of the series (a few milliseconds at the cap).
-constexpr int64_t max_degrees_of_freedom = 10'000'000;
-
-bool bad_degrees(int64_t n) { return n < 1 || n > max_degrees_of_freedom; }
 
 double builtin_dnl(const double* args) { return normal_lower_tail(args[0]); }
 double builtin_dnu(const double* args) { return 1.0 - normal_lower_tail(args[0]); }

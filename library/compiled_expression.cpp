@@ -413,10 +413,11 @@ bool emit_tree(Compiler& c, intptr_t index, bool covered) {
 }
 
 CompileResult finish(Compiler& c, const char* text, intptr_t target, intptr_t index_count, intptr_t value_offset,
-                     CompiledExpression** out) {
+                     CompiledExpression** out, const CompileMemory& memory) {
     const size_t instruction_bytes = static_cast<size_t>(c.instruction_count) * sizeof(Instruction);
     const size_t name_bytes = static_cast<size_t>(c.name_count) * sizeof(NameReference);
-    void* block = allocate(sizeof(CompiledExpression) + instruction_bytes + name_bytes);
+    const size_t size = sizeof(CompiledExpression) + instruction_bytes + name_bytes;
+    void* block = memory.take(memory.owner, size);
     if (block == nullptr) return CompileResult::out_of_memory;
     auto* compiled = new (block) CompiledExpression{};
     auto* bytes = static_cast<unsigned char*>(block) + sizeof(CompiledExpression);
@@ -609,6 +610,11 @@ bool operate(double& a, double b) {
     return true;
 }
 
+void* take_from_heap(void*, size_t size) { return allocate(size); }
+
+// Forms of their own, which release_compiled frees.
+constexpr CompileMemory heap_memory{take_from_heap, nullptr};
+
 void leave_context(Quill_context* context, const char* text, const CompiledExpression& compiled, double value) {
     context->expr_text = text + compiled.value_offset;
     context->cursor = text + compiled.text_length;
@@ -618,15 +624,15 @@ void leave_context(Quill_context* context, const char* text, const CompiledExpre
 
 }  // namespace
 
-CompileResult compile_expression(const char* text, CompiledExpression** out) {
+CompileResult compile_expression(const char* text, CompiledExpression** out, const CompileMemory& memory) {
     *out = nullptr;
     Compiler c;
     start(c, text);
     if (!compile_whole(c)) return CompileResult::not_covered;
-    return finish(c, text, -1, 0, 0, out);
+    return finish(c, text, -1, 0, 0, out, memory);
 }
 
-CompileResult compile_assignment(const char* text, CompiledExpression** out) {
+CompileResult compile_assignment(const char* text, CompiledExpression** out, const CompileMemory& memory) {
     *out = nullptr;
     Compiler c;
     start(c, text);
@@ -648,7 +654,15 @@ CompileResult compile_assignment(const char* text, CompiledExpression** out) {
     if (*p != '=') return CompileResult::not_covered;
     c.p = p + 1;
     if (!compile_whole(c)) return CompileResult::not_covered;
-    return finish(c, text, target, index_count, p + 1 - text, out);
+    return finish(c, text, target, index_count, p + 1 - text, out, memory);
+}
+
+CompileResult compile_expression(const char* text, CompiledExpression** out) {
+    return compile_expression(text, out, heap_memory);
+}
+
+CompileResult compile_assignment(const char* text, CompiledExpression** out) {
+    return compile_assignment(text, out, heap_memory);
 }
 
 CompileResult compile_values(const char* text, intptr_t count, bool in_parens, CompiledExpression** out) {

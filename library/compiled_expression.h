@@ -32,12 +32,23 @@ enum class CompileResult {
     out_of_memory,
 };
 
+// Where a compiled form is kept. By default each form is a heap block of its
+// own that release_compiled frees; a caller that keeps many forms for as
+// long as it keeps its own memory may hand out that memory instead (aligned
+// for any record) and never calls release_compiled on those forms.
+struct CompileMemory {
+    void* (*take)(void* owner, size_t size);  // nullptr when memory runs out
+    void* owner;
+};
+
 // Compiles an expression text as evaluate_text reads it.
 CompileResult compile_expression(const char* text, CompiledExpression** out);
+CompileResult compile_expression(const char* text, CompiledExpression** out, const CompileMemory& memory);
 
 // Compiles "target = expression" as assign reads it, for a scalar target or
 // an array element.
 CompileResult compile_assignment(const char* text, CompiledExpression** out);
+CompileResult compile_assignment(const char* text, CompiledExpression** out, const CompileMemory& memory);
 
 // Compiles count comma-separated values as Quill_getargs reads them from
 // text (in_parens false: the last value ends at a comma or the end of the

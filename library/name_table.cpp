@@ -11,6 +11,7 @@
 
 #include "char_classes.h"
 #include "memory.h"
+#include "same_name.h"
 
 namespace quill {
 namespace {
@@ -25,7 +26,7 @@ bool is_reserved_by_host(const Quill_context* context, const char* name) {
     if (context->reserved_names == nullptr) return false;
     for (intptr_t i = 0; i < context->reserved_count; ++i) {
         const char* reserved = context->reserved_names[i];
-        if (reserved != nullptr && equal_ignoring_case(reserved, name)) return true;
+        if (reserved != nullptr && same_name(reserved, name)) return true;
     }
     return false;
 }
@@ -143,7 +144,7 @@ Quill_entry* search_hinted(Quill_context* context, const HintedName& hinted) {
 
 bool is_basic_word(const char* name) {
     for (const char* word : basic_words)
-        if (equal_ignoring_case(word, name)) return true;
+        if (same_name(word, name)) return true;
     return false;
 }
 
@@ -169,6 +170,10 @@ InsertResult insert_entry(Quill_context* context, const Quill_entry& filled) {
     if (filled.attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) {
         size_t dim1 = static_cast<size_t>(filled.payload.array.dim1);
         size_t dim2 = static_cast<size_t>(filled.payload.array.dim2);
+        // The library's one allocation sized by a value (dim, Quill_new_param).
+        // It has no cap of its own: an array is memory that the program or the
+        // host asks for, the heap refuses what it cannot give, and the zeroing
+        // takes time in proportion to the memory obtained.
         if (dim2 != 0 && dim1 > static_cast<size_t>(-1) / dim2) return INSERT_NO_MEMORY;
         data = allocate_array<double>(dim1 * dim2);
         if (data == nullptr) return INSERT_NO_MEMORY;

@@ -77,6 +77,8 @@ bool word_at(const char* text_start, const char* p, const char* word, intptr_t l
 }
 
 // Reads count comma-separated values from the cursor; an empty value is 0.0.
+// The host's count bounds nothing here: every value after the first needs a
+// comma in the text, so the loop ends with the text.
 intptr_t read_values(Quill_context* context, double* values, intptr_t count) {
     for (intptr_t k = 0; k < count; ++k) {
         if (k > 0) {

@@ -21,7 +21,7 @@ for part in "${parts[@]}"; do
 done
 
 missing=()
-for tool in yabasic bwbasic lua5.4 python3 pkg-config; do
+for tool in yabasic bwbasic lua5.4 python3 pkg-config /usr/bin/time; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 for module in muparser lua5.4; do
@@ -64,6 +64,8 @@ for part in "${parts[@]}"; do
       "$compare/compare_scaling" --benchmark_min_time=0.2 \
         --benchmark_out="$results/scaling.json" --benchmark_out_format=json >"$results/scaling.txt"
       python3 bench/compare/report.py scaling "$results/scaling.json" | tee -a "$report" || status=1
+      echo "== scaling, cold: a new process per program size (about a minute)" >&2
+      python3 bench/compare/report.py cold --build "$build" | tee -a "$report" || status=1
       ;;
     programs)
       echo "== BASIC programs (several minutes: bwbasic is slow)" >&2

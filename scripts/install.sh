@@ -27,8 +27,9 @@ base=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64
 )
 # scripts/bench.sh: Google Benchmark, the peers it runs beside Quill, and
-# valgrind for the instruction counts of docs/benchmarks.md.
-bench=(libbenchmark-dev libmuparser-dev liblua5.4-dev lua5.4 yabasic bwbasic valgrind)
+# valgrind for the instruction counts of docs/benchmarks.md, GNU time for
+# the peak memory of the cold runs.
+bench=(libbenchmark-dev libmuparser-dev liblua5.4-dev lua5.4 yabasic bwbasic valgrind time)
 # The fuzz preset and scripts/fuzz.sh: clang with libFuzzer's runtime.
 fuzz=(clang-14 libclang-rt-14-dev)
 

@@ -4,11 +4,15 @@
   report.py expressions RESULTS.json   expression text to value, per engine
   report.py scaling RESULTS.json       cost per item at each size
   report.py programs --build DIR       runs the BASIC programs in every language
+  report.py cold --build DIR           a fresh process per program size
 
 The first two read Google Benchmark's JSON output. The third runs each
 program through qlrun, yabasic, bwbasic, Lua and the native C++
 version, checks that all print the same result, and prints the median wall
-time of each and the ratios to Quill. Exit status 1 when a check fails.
+time of each and the ratios to Quill. The fourth runs a generated program
+of n lines "s = s + 1" through qlrun, Lua and yabasic, one new process per
+run, and prints the time and peak memory of the whole process (load,
+prepare, run, release). Exit status 1 when a check fails.
 """
 
 import argparse
@@ -19,6 +23,7 @@ import resource
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -27,6 +32,10 @@ PROGRAMS = os.path.join(HERE, "..", "programs")
 # Targets: how many times slower each peer must be than Quill.
 EXPRESSION_TARGETS = {"muparser": 3.0, "lua": 3.0}
 PROGRAM_TARGETS = {"yabasic": 2.0, "bwbasic": 50.0}
+# The cold run of the largest program: Quill's peak memory at most this many
+# MB, and its wall time at most this factor of Lua's.
+COLD_PEAK_MB = 25.0
+COLD_LUA_FACTOR = 2.0
 # A series grows no faster than n log n when its cost per item grows by at
 # most this factor more than log n does between the smallest and largest n.
 GROWTH_TOLERANCE = 2.0
@@ -292,6 +301,104 @@ def report_programs(build, runs, only):
     return 1 if broken else 0
 
 
+# ---- Cold runs: a fresh process per program size ------------------------------------
+
+COLD_SIZES = [1000, 10000, 50000, 100000, 200000]
+GNU_TIME = "/usr/bin/time"
+
+
+def cold_programs(directory, n):
+    """Writes the program of n lines "s = s + 1" in each language; gives the
+    file of each tool."""
+    body = "s = s + 1\n" * n
+    texts = {
+        "Quill": ("cold.bas", "s = 0\n" + body + "@print s\n"),
+        "Lua": ("cold.lua", "local s = 0\n" + body + "print(s)\n"),
+        "yabasic": ("cold.yab", "s = 0\n" + body + "print s\n"),
+    }
+    files = {}
+    for tool, (name, text) in texts.items():
+        path = os.path.join(directory, f"{n}-{name}")
+        with open(path, "w", encoding="ascii") as f:
+            f.write(text)
+        files[tool] = path
+    return files
+
+
+def run_measured(command, directory):
+    """Runs a command as a new process under GNU time; gives (wall seconds, CPU
+    seconds, peak resident MB, last output line, exit status)."""
+    # A child's peak memory counts what it held before exec too, and a
+    # process forked from Python holds Python's memory until then: GNU time,
+    # itself small, forks the tool and reports the tool's peak alone.
+    # The CPU time comes from the kernel's account of GNU time and the tool.
+    measures = os.path.join(directory, "time.txt")
+    start = time.perf_counter()
+    child = subprocess.Popen([GNU_TIME, "-f", "%M", "-o", measures] + command, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    output = child.stdout.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    elapsed = time.perf_counter() - start
+    child.returncode = os.waitstatus_to_exitcode(status)
+    with open(measures, encoding="ascii") as f:
+        peak_kb = f.read().split()[-1]
+    lines = [line.strip() for line in output.decode("latin-1").splitlines() if line.strip()]
+    return (elapsed, usage.ru_utime + usage.ru_stime, int(peak_kb) / 1024.0, lines[-1] if lines else "",
+            child.returncode)
+
+
+def report_cold(build, runs):
+    qlrun = os.path.join(os.path.abspath(build), "hosts", "qlrun", "qlrun")
+    commands = {"Quill": lambda f: [qlrun, f], "Lua": lambda f: ["lua5.4", f], "yabasic": lambda f: ["yabasic", f]}
+    tools = list(commands)
+    rows = {}
+    broken = []
+    with tempfile.TemporaryDirectory(prefix="quill-cold-") as directory:
+        for n in COLD_SIZES:
+            files = cold_programs(directory, n)
+            samples = {tool: [] for tool in tools}
+            # Round robin, so that a burst of load hits every tool alike.
+            for _ in range(runs):
+                for tool in tools:
+                    wall, cpu, peak, line, status = run_measured(commands[tool](files[tool]), directory)
+                    if status != 0 or line != str(n):
+                        broken.append(f"n={n}: {tool} exited with {status} and printed {line!r}, expected {n}")
+                    samples[tool].append((wall, cpu, peak))
+            rows[n] = {tool: tuple(statistics.median(s[k] for s in samples[tool]) for k in range(3))
+                       for tool in tools}
+            print(f"  cold n={n:,}: done", file=sys.stderr)
+
+    print(f"Cold runs: a new process per run of a program of n lines `s = s + 1`, load + prepare + run + "
+          f"release; medians of {runs} runs (wall ms / CPU ms / peak resident MB):\n")
+    print("| n | " + " | ".join(f"{t} wall | {t} CPU | {t} MB" for t in tools) + " | Lua/Quill wall | yabasic/Quill wall |")
+    print("|---:|" + "---:|" * (3 * len(tools) + 2))
+    for n, row in rows.items():
+        cells = " | ".join(f"{row[t][0] * 1000:,.1f} | {row[t][1] * 1000:,.1f} | {row[t][2]:,.1f}" for t in tools)
+        quill_wall = max(row["Quill"][0], 1e-6)
+        print(f"| {n:,} | {cells} | {fmt_ratio(row['Lua'][0] / quill_wall)} | "
+              f"{fmt_ratio(row['yabasic'][0] / quill_wall)} |")
+    print()
+    per_line = []
+    for tool in tools:
+        (n0, r0), (n1, r1) = list(rows.items())[0], list(rows.items())[-1]
+        extra_bytes = (r1[tool][2] - r0[tool][2]) * 1024 * 1024 / (n1 - n0)
+        extra_ns = (r1[tool][1] - r0[tool][1]) * 1e9 / (n1 - n0)
+        per_line.append(f"{tool} {extra_bytes:,.0f} bytes and {extra_ns:,.0f} ns of CPU")
+    print("Cost of one more line, from the smallest to the largest n: " + "; ".join(per_line) + ".\n")
+
+    failures = list(broken)
+    largest = rows[COLD_SIZES[-1]]
+    if largest["Quill"][2] > COLD_PEAK_MB:
+        failures.append(f"n={COLD_SIZES[-1]:,}: Quill's peak memory {largest['Quill'][2]:.1f} MB, "
+                        f"target {COLD_PEAK_MB:.0f} MB")
+    if largest["Quill"][0] > COLD_LUA_FACTOR * largest["Lua"][0]:
+        failures.append(f"n={COLD_SIZES[-1]:,}: Quill's wall time {largest['Quill'][0] * 1000:.0f} ms, "
+                        f"Lua's {largest['Lua'][0] * 1000:.0f} ms")
+    verdict(failures, f"cold: the {COLD_SIZES[-1]:,}-line program in at most {COLD_PEAK_MB:.0f} MB and "
+                      f"within {COLD_LUA_FACTOR:.0f}x of Lua's time")
+    return 1 if broken else 0
+
+
 def verdict(failures, goal):
     if failures:
         print(f"NOT MET - {goal}:")
@@ -311,11 +418,16 @@ def main():
     programs.add_argument("--build", required=True, help="the bench build directory")
     programs.add_argument("--runs", type=int, default=5)
     programs.add_argument("--only", nargs="*", help="run only these programs")
+    cold = sub.add_parser("cold")
+    cold.add_argument("--build", required=True, help="the bench build directory")
+    cold.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     if args.what == "expressions":
         return report_expressions(args.results)
     if args.what == "scaling":
         return report_scaling(args.results)
+    if args.what == "cold":
+        return report_cold(args.build, args.runs)
     return report_programs(args.build, args.runs, args.only)
 
 

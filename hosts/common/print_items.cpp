@@ -13,6 +13,7 @@
 
 #include "name_reader.h"
 #include "quoted_text.h"
+#include "truncation.h"
 
 namespace quill::host {
 namespace {
@@ -39,18 +40,6 @@ bool starts_item_word(const char* position, std::string_view word) {
         if (byte == '\0' || std::tolower(byte) != word[index]) return false;
     }
     return is_whitespace(position[word.size()]);
-}
-
-// Truncation toward zero; a value outside the range becomes the most negative
-// integer, as the evaluator's own conversions do.
-int64_t truncate_to_int64(double value) {
-    if (!(value > -9223372036854775809.0 && value < 9223372036854775808.0)) return INT64_MIN;
-    return static_cast<int64_t>(value);
-}
-
-int32_t truncate_to_int32(double value) {
-    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(value);
 }
 
 // Evaluates the expression that starts at position and runs to the next ";"

@@ -45,7 +45,7 @@ intptr_t QUILL_CALL print_statement(Quill_context* context, char* args, uintptr_
         // sets it, in the order the values were printed.
         window->post([window, value = std::string(text)] { window->set_output(value); });
     } catch (const std::bad_alloc&) {
-        return -100;
+        return QUILL_OUT_OF_MEMORY;
     }
     return 0;
 }

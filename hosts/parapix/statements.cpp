@@ -9,27 +9,20 @@
 
 #include "canvas.h"
 #include "event.h"
+#include "truncation.h"
 
 namespace parapix {
 namespace {
 
+using quill::host::truncate_to_int32;
+using quill::host::truncate_to_int64;
+
 // Text left behind the last value of a statement.
-constexpr intptr_t missing_comma_code = -8;
+constexpr intptr_t missing_comma_code = QUILL_MISSING_COMMA;
 
 int32_t clamp_channel(double value) { return std::clamp(truncate_to_int32(value), 0, 255); }
 
 }  // namespace
-
-int32_t truncate_to_int32(double value) {
-    // The range test is written so that NaN fails it too.
-    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
-int64_t truncate_to_int64(double value) {
-    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) return INT64_MIN;
-    return static_cast<int64_t>(value);
-}
 
 double QUILL_CALL mkrgb(double* arg_values, intptr_t, intptr_t* error_word, intptr_t) {
     *error_word = 0;

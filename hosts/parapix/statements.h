@@ -9,11 +9,6 @@
 
 namespace parapix {
 
-// Truncation toward zero as the processor's conversion does it: a value
-// outside the target's range (or not a number) gives the lowest integer.
-int32_t truncate_to_int32(double value);
-int64_t truncate_to_int64(double value);
-
 // mkrgb(red, green, blue): each truncated and clamped to 0..255; the result
 // is the Windows colour value red + green * 256 + blue * 65536.
 double QUILL_CALL mkrgb(double* arg_values, intptr_t arg_count, intptr_t* error_word,
@@ -29,6 +24,6 @@ intptr_t QUILL_CALL pset_statement(Quill_context* context, char* args, uintptr_t
 intptr_t QUILL_CALL check_stop(Quill_context* context, void* host_data);
 
 // The code with which a stopped program ends.
-inline constexpr intptr_t stopped_code = -900;
+inline constexpr intptr_t stopped_code = QUILL_INTERRUPTED;
 
 }  // namespace parapix

@@ -19,14 +19,17 @@
 #include "load_source.h"
 #include "msglib.h"
 #include "tick.h"
+#include "truncation.h"
 
 namespace qldesk {
 namespace {
 
-constexpr intptr_t syntax_error = -1;
-constexpr intptr_t variable_failed = -6;
-constexpr intptr_t bad_variable_name = -29;
-constexpr intptr_t out_of_memory = -100;
+using quill::host::truncate_to_int64;
+
+constexpr intptr_t syntax_error = QUILL_SYNTAX_ERROR;
+constexpr intptr_t variable_failed = QUILL_VARIABLE_FAILURE;
+constexpr intptr_t bad_variable_name = QUILL_BAD_VARIABLE_NAME;
+constexpr intptr_t out_of_memory = QUILL_OUT_OF_MEMORY;
 
 const char* const default_pause_text = "OK で続行、キャンセルまたは × で中断";
 
@@ -36,13 +39,6 @@ const char* const result_variables[] = {"extbas_retcode", "extbas_lineno", "extb
 // The context is the first member of host_state, so the callbacks, which are
 // handed the context, reach the record without any shared pointer.
 host_state& state_of(Quill_context* context) { return *reinterpret_cast<host_state*>(context); }
-
-// Truncation toward zero; a value outside the range becomes the most negative
-// integer, as the processor's conversion does.
-int64_t truncate_to_int64(double value) {
-    if (!(value > -9223372036854775809.0 && value < 9223372036854775808.0)) return INT64_MIN;
-    return static_cast<int64_t>(value);
-}
 
 bool is_whitespace(char byte) {
     return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' ||

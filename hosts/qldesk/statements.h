@@ -15,7 +15,7 @@ class Desk;
 // Result codes of qldesk's own that the library has no message for.
 inline constexpr intptr_t externalcode_file_failed = -2005;
 inline constexpr intptr_t externalcode_too_deep = -3000;
-inline constexpr intptr_t stop_requested = -900;
+inline constexpr intptr_t stop_requested = QUILL_INTERRUPTED;
 
 // Deepest nesting of externalcode runs inside one run.
 inline constexpr int64_t externalcode_depth_limit = 17;

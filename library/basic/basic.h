@@ -42,64 +42,74 @@ enum StmtKind : uint8_t {
     STMT_KIND_COUNT = 23,
 };
 
-// What a record owns and whether the resolution pass must visit it.
-enum StmtForm : uint8_t {
-    FORM_NONE = 0,
-    FORM_TEXT = 1,     // owns text
-    FORM_SECOND = 2,   // owns second (work buffer, step text or label list)
-    FORM_TARGETS = 4,  // owns the resolved target list of an on statement
-    FORM_RESOLVE = 8,  // names a label that the resolution pass turns into an index
-};
-
 inline constexpr intptr_t UNSET = -1;
 
-// One prepared statement. Jump targets are indices into the prepared array.
-struct Quill_stmt {
-    uintptr_t index;
-    intptr_t line;
-    uint8_t kind;
-    uint8_t form;
-    uint8_t chained;  // if: the statement after its "then" is itself an if
-    char* text;       // condition, assignment, label name, limit, arguments, list
-    char* second;     // work buffer (assignment, user statement), step text, label list
-    uintptr_t length; // length of text (assignment, user statement)
-    // if: false target; else, break: past the endif / next; loop head: exit
-    // target; next, continue: the loop head; goto, gosub: the label record;
-    // data: first item of the data list; restore: data pointer to set.
-    intptr_t target;
-    // Preparation only: the chain of breaks still waiting for their next
-    // (loop head: first, break: following). Label records: the first data
-    // record at or after the label, filled before resolution.
-    intptr_t link;
-    // The compiled forms of text and second, when they have one (null
-    // otherwise); the record owns them.
-    CompiledExpression* compiled;
-    CompiledExpression* compiled_second;
-    union {
-        struct {
-            Quill_statement_handler handler;
-            void* handler_data;
-        } user;
-        struct {
-            double limit;
-            double step;
-            uintptr_t attr;      // the variable's attribute bits when the for ran
-            intptr_t element;    // i + dim1 * j of an array element, -1 for a scalar
-            HintedName variable;  // an empty name until the for has run
-        } loop;
-        struct {
-            intptr_t* targets;
-            intptr_t count;
-        } on;
-        struct {
-            // A read of one scalar (the usual case): its name, found again
-            // through the hint. An empty name for any other read list.
-            HintedName variable;
-        } read;
-    } u;
+// What the kinds with more to keep than a text hold, each in a block of its
+// own taken from the run's memory.
+
+// Loop head: the step text and the loop's state while it runs.
+struct LoopState {
+    char* step_text;  // null without "step"
+    CompiledExpression* limit_compiled;
+    CompiledExpression* step_compiled;
+    double limit;
+    double step;
+    uintptr_t attr;      // the variable's attribute bits when the for ran
+    intptr_t element;    // i + dim1 * j of an array element, -1 for a scalar
+    HintedName variable;  // an empty name until the for has run
 };
 
-// Open-addressing table from label name (ASCII case ignored) to the index of
+// User statement: the table entry's handler, copied at preparation.
+struct UserCall {
+    Quill_statement_handler handler;
+    void* handler_data;
+    uintptr_t length;  // of the argument text
+};
+
+// On goto / on gosub: the label list (white space removed) and, once
+// resolved, the index of each label's first statement.
+struct OnList {
+    char* labels;
+    CompiledExpression* compiled;  // of the index expression
+    intptr_t* targets;
+    intptr_t count;
+};
+
+// One prepared statement, 40 bytes: what only some kinds need lives in the
+// block that detail points to. A record's index is its position in the
+// prepared array; jump targets are such indices.
+struct Quill_stmt {
+    uint8_t kind;
+    uint8_t chained;  // if: the statement after its "then" is itself an if
+    intptr_t line;
+    // Condition, assignment, label name, limit, arguments, read list, dim
+    // declarations: a text in the run's memory, or null.
+    char* text;
+    // if: false target; else, break: past the endif / next; loop head: exit
+    // target; next, continue: the loop head; goto, gosub: the statement
+    // after the label; restore: data pointer to set; label: the first data
+    // item at or after it. While the program is prepared, a loop head's
+    // target starts the chain of its breaks and each break's target goes on
+    // with the next, and goto, gosub, on and restore records are chained
+    // through their targets for the resolution pass.
+    intptr_t target;
+    union {
+        // The compiled form of text (assignment, if, end, return, break,
+        // continue, skip), when the statement may run more than once and the
+        // text has one.
+        CompiledExpression* compiled;
+        LoopState* loop;
+        UserCall* user;
+        OnList* on;
+        // read: the one scalar of a read list of one name (the usual case),
+        // found again through its hint; null for any other list.
+        HintedName* read_variable;
+    } detail;
+};
+// Long programs hold one record per statement: keep it at five words.
+static_assert(sizeof(Quill_stmt) == 5 * sizeof(void*));
+
+// Open-addressing table from label name (compared by same_name) to the index of
 // its first definition, so duplicate checks and resolution stay linear. A
 // slot keeps the hash and the name, so a probe reads no statement record.
 struct Quill_label_slot {
@@ -112,6 +122,23 @@ struct Quill_label_table {
     Quill_label_slot* slots;
     size_t capacity;  // a power of two, or 0
     size_t count;
+};
+
+// The run's memory for everything that lives as long as the prepared
+// program: texts, the blocks of the kinds above and compiled forms. A few
+// large blocks, each twice the size of the one before, released together.
+struct Quill_memory_block;
+
+struct Quill_run_memory {
+    Quill_memory_block* last;  // the block being filled; it links to the ones before
+    char* free;
+    char* end;
+    size_t first_block;  // the size of the first block, planned from the source
+};
+
+struct DataItem {
+    char* text;
+    CompiledExpression* compiled;  // null when the item is read as text
 };
 
 // Everything one Quill_BASIC call builds; it lives on that call's stack.
@@ -138,6 +165,8 @@ struct Quill_run {
     Quill_user_statement* statements;
     intptr_t statement_count;
 
+    Quill_run_memory memory;
+
     Quill_stmt* stmts;
     intptr_t stmt_count;
     intptr_t stmt_capacity;
@@ -148,9 +177,24 @@ struct Quill_run {
     intptr_t for_top;
 
     Quill_label_table labels;
+    // Preparation: label records not yet followed by a data statement,
+    // chained through their targets.
+    intptr_t labels_before_data;
+    // Preparation: goto, gosub, on and restore records in program order,
+    // chained through their targets, for the resolution pass.
+    intptr_t first_reference;
+    intptr_t last_reference;
+    bool has_data_statement;
+    // A restore or skip can move the data pointer back, so an item may be
+    // read more than once: only then are data items compiled.
+    bool moves_data_pointer;
 
-    char** data_items;
-    CompiledExpression** data_compiled;  // one per item, null when it has no compiled form
+    // The copy that an assignment hook or a handler receives, one per run
+    // (a nested run has its own), as long as the longest text it copies.
+    char* work;
+    uintptr_t work_size;
+
+    DataItem* data_items;
     intptr_t data_count;
     intptr_t data_capacity;
     intptr_t data_pointer;
@@ -158,6 +202,21 @@ struct Quill_run {
     intptr_t* gosub_stack;
     intptr_t gosub_top;
 };
+
+// ---- the run's memory (run_memory.cpp) -----------------------------------------
+
+// Sizes the first block for a source of that length.
+void plan_memory(Quill_run& run, size_t source_length);
+// size bytes aligned for any record, or nullptr when memory runs out.
+void* take_memory(Quill_run& run, size_t size);
+// A copy of [from, from + length) and a NUL. nullptr when memory runs out.
+char* take_text(Quill_run& run, const char* from, size_t length);
+void release_memory(Quill_run& run);
+
+template <typename T>
+T* take_record(Quill_run& run) {
+    return static_cast<T*>(take_memory(run, sizeof(T)));
+}
 
 // ---- scanning (prepare.cpp) -------------------------------------------------
 
@@ -195,28 +254,37 @@ const char* find_statement_end(const char* from, intptr_t* lines);
 const char* find_plain_end(const char* from);
 
 // Copies [from, to) as an expression text (stripped of white space outside
-// quoted items when the program asks for it). nullptr when memory runs out.
-char* copy_expression(const Quill_run& run, const char* from, const char* to);
+// quoted items when the program asks for it) into the run's memory. nullptr
+// when memory runs out.
+char* copy_expression(Quill_run& run, const char* from, const char* to);
 
-// Copies [from, to) unchanged. nullptr when memory runs out.
-char* copy_text(const char* from, const char* to);
+// Copies [from, to) unchanged into the run's memory. nullptr when memory runs out.
+char* copy_text(Quill_run& run, const char* from, const char* to);
 
-// Copies a label name without its white space into *out. Returns 0, -104 for
-// a byte that no label may hold, or -100.
-intptr_t copy_label_name(const char* from, const char* to, char** out);
+// Gives back the bytes after end, where the text taken last from the run's
+// memory now ends (after its NUL): a filtered copy is taken at the length of
+// what it copies and is often shorter.
+void give_back_after(Quill_run& run, char* end);
 
-// Appends a zeroed record of the given kind on the current line. Returns its
-// index, or UNSET when memory runs out.
+// Copies a label name without its white space into *out (the run's memory).
+// Returns 0, -104 for a byte that no label may hold, or -100.
+intptr_t copy_label_name(Quill_run& run, const char* from, const char* to, char** out);
+
+// Appends a record of the given kind on the current line, with no text,
+// target or detail. Returns its index, or UNSET when memory runs out.
 intptr_t append_statement(Quill_run& run, StmtKind kind);
+
+// Position of a record in the prepared array.
+inline intptr_t index_of(const Quill_run& run, const Quill_stmt& stmt) { return &stmt - run.stmts; }
 
 // ---- labels (labels.cpp) ----------------------------------------------------
 
 intptr_t prepare_label(Quill_run& run, const char* after_dollar);
 // Index of the first label record of that name, or UNSET.
 intptr_t find_label(const Quill_run& run, const char* name);
-// Links every label record to the first data record at or after it and
-// returns the first data record of the program (UNSET when there is none).
-intptr_t link_labels_to_data(Quill_run& run);
+// A data statement whose first item will be item: the labels since the
+// last data statement lead to it.
+void link_labels_to_data(Quill_run& run, intptr_t item);
 void release_labels(Quill_run& run);
 
 // ---- statement steps of preparation -----------------------------------------
@@ -245,18 +313,24 @@ intptr_t prepare_dim(Quill_run& run, const char* p);
 // text after the blanks, or none when the statement ends there.
 intptr_t prepare_optional_condition(Quill_run& run, intptr_t index, const char* p);
 
-// Prepares the whole source. On failure run.line holds the line to report.
-// The if and for stacks are released either way.
+// Prepares the whole source, compiling what may run more than once. On
+// failure run.line holds the line to report. The if and for stacks are
+// released either way.
 intptr_t prepare_program(Quill_run& run);
 
 // The resolution pass over goto, gosub, on and restore.
 intptr_t resolve_references(Quill_run& run);
 
-// Compiles the expressions and assignments that execution evaluates. Returns
-// 0 or -100 with run.line on the statement.
-intptr_t compile_statements(Quill_run& run);
+// Compiles the expressions of one record into the run's memory. Returns 0
+// or -100.
+intptr_t compile_statement(Quill_run& run, Quill_stmt& stmt);
 
-// Releases the prepared array, the data list, the label table and the stacks.
+// Compiles the data items (when they may be read more than once). Returns 0
+// or -100 with run.line on the data statement of the item.
+intptr_t compile_data_items(Quill_run& run);
+
+// Releases the prepared array, the data list, the label table, the stacks
+// and the run's memory.
 void release_run(Quill_run& run);
 
 // ---- execution ---------------------------------------------------------------

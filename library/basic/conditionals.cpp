@@ -22,7 +22,7 @@ intptr_t prepare_jump(Quill_run& run, const char* after_dollar) {
     const char* end = find_plain_end(after_dollar);
     intptr_t index = append_statement(run, STMT_GOTO);
     if (index == UNSET) return code::out_of_memory;
-    intptr_t result = copy_label_name(after_dollar, end, &run.stmts[index].text);
+    intptr_t result = copy_label_name(run, after_dollar, end, &run.stmts[index].text);
     if (result != 0) return result;
     run.cursor = end;
     return 0;
@@ -101,8 +101,8 @@ intptr_t prepare_endif(Quill_run& run, const char* p) {
 
 intptr_t execute_if(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
     double value;
-    if (checked_evaluation(run, stmt.text, stmt.compiled, &value) != 0) return code::if_expression;
-    *next = value != 0.0 ? static_cast<intptr_t>(stmt.index) + 1 : stmt.target;
+    if (checked_evaluation(run, stmt.text, stmt.detail.compiled, &value) != 0) return code::if_expression;
+    if (value == 0.0) *next = stmt.target;
     return 0;
 }
 

@@ -17,12 +17,12 @@ namespace {
 bool append_data_item(Quill_run& run, char* item) {
     if (run.data_count == run.data_capacity) {
         intptr_t capacity = run.data_capacity == 0 ? 16 : run.data_capacity * 2;
-        auto* grown = reallocate_array<char*>(run.data_items, static_cast<size_t>(capacity));
+        auto* grown = reallocate_array<DataItem>(run.data_items, static_cast<size_t>(capacity));
         if (grown == nullptr) return false;
         run.data_items = grown;
         run.data_capacity = capacity;
     }
-    run.data_items[run.data_count++] = item;
+    run.data_items[run.data_count++] = {item, nullptr};
     return true;
 }
 
@@ -119,15 +119,13 @@ intptr_t prepare_data(Quill_run& run, const char* p) {
     intptr_t index = append_statement(run, STMT_DATA);
     if (index == UNSET) return code::out_of_memory;
     run.stmts[index].target = run.data_count;
+    run.has_data_statement = true;
+    link_labels_to_data(run, run.data_count);
     const char* item = skip_blanks(p);
     while (!is_statement_end(*item)) {
         const char* end = find_item_end(item);
         char* copy = copy_expression(run, item, end);
-        if (copy == nullptr) return code::out_of_memory;
-        if (!append_data_item(run, copy)) {
-            release(copy);
-            return code::out_of_memory;
-        }
+        if (copy == nullptr || !append_data_item(run, copy)) return code::out_of_memory;
         if (*end != ',') {
             item = end;
             break;
@@ -144,14 +142,18 @@ intptr_t prepare_read(Quill_run& run, const char* p) {
     if (index == UNSET) return code::out_of_memory;
     const char* end = find_statement_end(p, nullptr);
     Quill_stmt& stmt = run.stmts[index];
-    stmt.text = copy_text(p, end);
+    stmt.text = copy_text(run, p, end);
     if (stmt.text == nullptr) return code::out_of_memory;
     // A read of one scalar name (the usual case) keeps it for the quick path
-    // of execute_read; any other list leaves the name empty.
+    // of execute_read; any other list keeps none.
     char name[QUILL_NAME_MAX + 1];
     const char* after = nullptr;
-    if (read_name(skip_white(stmt.text), name, &after) != 0 || *after != 0) name[0] = 0;
-    prepare_hinted_name(stmt.u.read.variable, name);
+    if (read_name(skip_white(stmt.text), name, &after) == 0 && *after == 0) {
+        HintedName* variable = take_record<HintedName>(run);
+        if (variable == nullptr) return code::out_of_memory;
+        prepare_hinted_name(*variable, name);
+        stmt.detail.read_variable = variable;
+    }
     run.cursor = end;
     return 0;
 }
@@ -159,16 +161,14 @@ intptr_t prepare_read(Quill_run& run, const char* p) {
 intptr_t prepare_restore(Quill_run& run, const char* p) {
     intptr_t index = append_statement(run, STMT_RESTORE);
     if (index == UNSET) return code::out_of_memory;
+    run.moves_data_pointer = true;
     const char* name = skip_blanks(p);
     if (*name == '$') ++name;
     const char* end = find_plain_end(name);
     char* label = nullptr;
-    intptr_t result = copy_label_name(name, end, &label);
+    intptr_t result = copy_label_name(run, name, end, &label);
     if (result != 0) return result;
-    if (label[0] == 0) {
-        release(label);  // no label: back to the first data item
-        label = nullptr;
-    }
+    if (label[0] == 0) label = nullptr;  // no label: back to the first data item
     run.stmts[index].text = label;
     run.cursor = end;
     return 0;
@@ -177,6 +177,7 @@ intptr_t prepare_restore(Quill_run& run, const char* p) {
 intptr_t prepare_skip(Quill_run& run, const char* p) {
     intptr_t index = append_statement(run, STMT_SKIP);
     if (index == UNSET) return code::out_of_memory;
+    run.moves_data_pointer = true;
     return prepare_optional_condition(run, index, p);
 }
 
@@ -184,12 +185,13 @@ intptr_t prepare_dim(Quill_run& run, const char* p) {
     intptr_t index = append_statement(run, STMT_DIM);
     if (index == UNSET) return code::out_of_memory;
     const char* end = find_plain_end(p);
-    char* copy = allocate_array<char>(static_cast<size_t>(end - p) + 1);
+    char* copy = copy_text(run, p, end);
     if (copy == nullptr) return code::out_of_memory;
     char* write = copy;
     for (const char* read = p; read < end; ++read)
         if (!has_class(*read, CC_BLANK)) *write++ = *read;
     *write = 0;
+    give_back_after(run, write + 1);
     run.stmts[index].text = copy;
     run.cursor = end;
     return 0;
@@ -200,17 +202,16 @@ namespace {
 // The item under the data pointer, evaluated; the pointer moves on.
 intptr_t read_item(Quill_run& run, double* value, bool* table_kept = nullptr) {
     if (run.data_pointer >= run.data_count) return code::out_of_data;
-    const intptr_t item = run.data_pointer++;
-    if (checked_evaluation(run, run.data_items[item], run.data_compiled[item], value, table_kept) != 0)
-        return code::read_failed;
+    const DataItem& item = run.data_items[run.data_pointer++];
+    if (checked_evaluation(run, item.text, item.compiled, value, table_kept) != 0) return code::read_failed;
     return 0;
 }
 
 }  // namespace
 
 intptr_t execute_read(Quill_run& run, const Quill_stmt& stmt) {
-    const HintedName& single = stmt.u.read.variable;
-    if (single.name[0] != 0) {
+    if (stmt.detail.read_variable != nullptr) {
+        const HintedName& single = *stmt.detail.read_variable;
         // One scalar that exists: what the general path below does for it,
         // without reading the name again.
         Quill_entry* entry = find_hinted(run.context, single);
@@ -254,7 +255,7 @@ intptr_t execute_skip(Quill_run& run, const Quill_stmt& stmt) {
     int64_t n = 1;
     if (stmt.text != nullptr) {
         double value;
-        if (checked_evaluation(run, stmt.text, stmt.compiled, &value) != 0) return code::skip_failed;
+        if (checked_evaluation(run, stmt.text, stmt.detail.compiled, &value) != 0) return code::skip_failed;
         n = truncate_to_int64(value);
     }
     int64_t pointer = run.data_pointer;

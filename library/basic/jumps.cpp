@@ -16,7 +16,7 @@ intptr_t prepare_label_reference(Quill_run& run, StmtKind kind, const char* p) {
     const char* name = skip_blanks(p);
     if (*name == '$') ++name;
     const char* end = find_plain_end(name);
-    intptr_t result = copy_label_name(name, end, &run.stmts[index].text);
+    intptr_t result = copy_label_name(run, name, end, &run.stmts[index].text);
     if (result != 0) return result;
     run.cursor = end;
     return 0;
@@ -32,12 +32,14 @@ intptr_t past_labels(const Quill_run& run, intptr_t index) {
 // Resolves the comma-separated label list of an on statement. The list has
 // no white space; an item may start with "$".
 intptr_t resolve_on(Quill_run& run, Quill_stmt& stmt) {
-    char* list = stmt.second;
+    OnList& on = *stmt.detail.on;
+    char* list = on.labels;
     intptr_t count = 1;
     for (const char* p = list; *p != 0; ++p)
         if (*p == ',') ++count;
-    stmt.u.on.targets = allocate_array<intptr_t>(static_cast<size_t>(count));
-    if (stmt.u.on.targets == nullptr) return code::out_of_memory;
+    if (static_cast<size_t>(count) > static_cast<size_t>(-1) / sizeof(intptr_t)) return code::out_of_memory;
+    on.targets = static_cast<intptr_t*>(take_memory(run, static_cast<size_t>(count) * sizeof(intptr_t)));
+    if (on.targets == nullptr) return code::out_of_memory;
     char* item = list;
     for (intptr_t k = 0; k < count; ++k) {
         char* end = item;
@@ -47,8 +49,8 @@ intptr_t resolve_on(Quill_run& run, Quill_stmt& stmt) {
         intptr_t label = find_label(run, *item == '$' ? item + 1 : item);
         *end = separator;
         if (label == UNSET) return code::undefined_label;
-        stmt.u.on.targets[k] = past_labels(run, label);
-        stmt.u.on.count = k + 1;
+        on.targets[k] = past_labels(run, label);
+        on.count = k + 1;
         item = end + 1;
     }
     return 0;
@@ -56,7 +58,7 @@ intptr_t resolve_on(Quill_run& run, Quill_stmt& stmt) {
 
 intptr_t push_return(Quill_run& run, const Quill_stmt& stmt) {
     if (run.gosub_top + 1 >= run.gosub_stack_size) return code::gosub_too_deep;
-    run.gosub_stack[++run.gosub_top] = static_cast<intptr_t>(stmt.index) + 1;
+    run.gosub_stack[++run.gosub_top] = index_of(run, stmt) + 1;
     return 0;
 }
 
@@ -79,16 +81,21 @@ intptr_t prepare_on(Quill_run& run, const char* p) {
     intptr_t index = append_statement(run, kind);
     if (index == UNSET) return code::out_of_memory;
     Quill_stmt& stmt = run.stmts[index];
+    OnList* on = take_record<OnList>(run);
+    if (on == nullptr) return code::out_of_memory;
+    *on = {};
+    stmt.detail.on = on;
     stmt.text = copy_expression(run, p, keyword);
     if (stmt.text == nullptr) return code::out_of_memory;
     const char* list = keyword + keyword_length;
     const char* end = find_statement_end(list, nullptr);
-    stmt.second = copy_text(list, end);
-    if (stmt.second == nullptr) return code::out_of_memory;
-    char* write = stmt.second;
-    for (const char* read = stmt.second; *read != 0; ++read)
+    on->labels = copy_text(run, list, end);
+    if (on->labels == nullptr) return code::out_of_memory;
+    char* write = on->labels;
+    for (const char* read = on->labels; *read != 0; ++read)
         if (!has_class(*read, CC_WHITE)) *write++ = *read;
     *write = 0;
+    give_back_after(run, write + 1);
     run.cursor = end;
     return 0;
 }
@@ -106,10 +113,12 @@ intptr_t prepare_end(Quill_run& run, const char* p) {
 }
 
 intptr_t resolve_references(Quill_run& run) {
-    intptr_t first_data = link_labels_to_data(run);
-    for (intptr_t i = 0; i < run.stmt_count; ++i) {
+    // Only the records that name a label, chained in program order by
+    // append_statement through their targets.
+    for (intptr_t i = run.first_reference; i != UNSET;) {
         Quill_stmt& stmt = run.stmts[i];
-        if (!(stmt.form & FORM_RESOLVE)) continue;
+        i = stmt.target;  // UNSET after the last
+        stmt.target = UNSET;
         intptr_t result = 0;
         switch (stmt.kind) {
         case STMT_GOTO:
@@ -125,13 +134,14 @@ intptr_t resolve_references(Quill_run& run) {
             result = resolve_on(run, stmt);
             break;
         case STMT_RESTORE: {
-            intptr_t data = first_data;
+            // The first item of the first data statement is item 0.
+            intptr_t item = run.has_data_statement ? 0 : UNSET;
             if (stmt.text != nullptr) {
                 intptr_t label = find_label(run, stmt.text);
-                data = label == UNSET ? UNSET : run.stmts[label].link;
+                item = label == UNSET ? UNSET : run.stmts[label].target;
             }
-            if (data == UNSET) result = code::no_data_after_label;
-            else stmt.target = run.stmts[data].target;
+            if (item == UNSET) result = code::no_data_after_label;
+            else stmt.target = item;
             break;
         }
         default:
@@ -158,11 +168,12 @@ intptr_t execute_on(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
         intptr_t result = push_return(run, stmt);
         if (result != 0) return result;
     }
+    const OnList& on = *stmt.detail.on;
     double value;
-    if (checked_evaluation(run, stmt.text, stmt.compiled, &value) != 0) return code::on_index;
+    if (checked_evaluation(run, stmt.text, on.compiled, &value) != 0) return code::on_index;
     int64_t n = truncate_to_int64(value);
-    if (n < 0 || n >= stmt.u.on.count) return code::undefined_label;
-    *next = stmt.u.on.targets[n];
+    if (n < 0 || n >= on.count) return code::undefined_label;
+    *next = on.targets[n];
     return 0;
 }
 
@@ -170,23 +181,20 @@ intptr_t execute_return(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) 
     if (run.gosub_top < 0) return code::return_without_gosub;
     if (stmt.text != nullptr) {
         double value;
-        if (checked_evaluation(run, stmt.text, stmt.compiled, &value) != 0) return code::return_expression;
-        if (value == 0.0) {
-            *next = static_cast<intptr_t>(stmt.index) + 1;
-            return 0;
-        }
+        if (checked_evaluation(run, stmt.text, stmt.detail.compiled, &value) != 0) return code::return_expression;
+        if (value == 0.0) return 0;  // on with the next statement
     }
     *next = run.gosub_stack[run.gosub_top--];
     return 0;
 }
 
 intptr_t execute_end(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
-    *next = run.stmt_count;
     if (stmt.text != nullptr) {
         double value;
-        if (checked_evaluation(run, stmt.text, stmt.compiled, &value) != 0) return code::end_expression;
-        if (value == 0.0) *next = static_cast<intptr_t>(stmt.index) + 1;
+        if (checked_evaluation(run, stmt.text, stmt.detail.compiled, &value) != 0) return code::end_expression;
+        if (value == 0.0) return 0;  // on with the next statement
     }
+    *next = run.stmt_count;
     return 0;
 }
 

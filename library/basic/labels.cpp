@@ -1,22 +1,27 @@
 // labels.cpp - label definitions and the table that finds them: a hash of
-// names (ASCII case ignored) to the first record that defines each, filled
+// names (as same_name compares them) to the first record that defines each, filled
 // while the source is prepared, so duplicate checks and the resolution of
-// references cost one probe each instead of a walk over the program.
+// references cost one probe each instead of a walk over the program. Each
+// label also learns, while the source is prepared, the first data item at
+// or after it, which restore needs.
 
 #include "basic/basic.h"
 #include "memory.h"
 #include "name_table.h"
 #include "result_codes.h"
+#include "same_name.h"
 
 namespace quill::basic {
 namespace {
 
-// FNV-1a over the case-folded bytes, then a finaliser: FNV alone leaves the
+// FNV-1a over the bytes as same_name sees them (single-byte letters folded,
+// double-byte characters as they are), then a finaliser: FNV alone leaves the
 // low bits, which pick the slot, poorly mixed for names like l1, l2, l3.
 size_t hash_name(const char* name) {
     uint64_t hash = 14695981039346656037u;
+    NameFold fold;
     for (const char* p = name; *p != 0; ++p) {
-        hash ^= fold_case(*p);
+        hash ^= fold(*p);
         hash *= 1099511628211u;
     }
     hash ^= hash >> 33;
@@ -47,7 +52,7 @@ Quill_label_slot* probe(const Quill_label_table& table, const char* name, size_t
     size_t at = hash & (table.capacity - 1);
     for (;;) {
         Quill_label_slot* slot = &table.slots[at];
-        if (slot->name == nullptr || (slot->hash == hash && equal_ignoring_case(slot->name, name))) return slot;
+        if (slot->name == nullptr || (slot->hash == hash && same_name(slot->name, name))) return slot;
         at = (at + 1) & (table.capacity - 1);
     }
 }
@@ -64,8 +69,11 @@ intptr_t prepare_label(Quill_run& run, const char* after_dollar) {
     const char* end = find_plain_end(after_dollar);
     intptr_t index = append_statement(run, STMT_LABEL);
     if (index == UNSET) return code::out_of_memory;
-    intptr_t result = copy_label_name(after_dollar, end, &run.stmts[index].text);
+    intptr_t result = copy_label_name(run, after_dollar, end, &run.stmts[index].text);
     if (result != 0) return result;
+    // Waits for the next data statement, which gives it its data item.
+    run.stmts[index].target = run.labels_before_data;
+    run.labels_before_data = index;
     const char* name = run.stmts[index].text;
     if (is_basic_word(name)) return code::bad_label;
     Quill_label_table& table = run.labels;
@@ -83,14 +91,13 @@ intptr_t prepare_label(Quill_run& run, const char* after_dollar) {
     return 0;
 }
 
-intptr_t link_labels_to_data(Quill_run& run) {
-    intptr_t next_data = UNSET;
-    for (intptr_t i = run.stmt_count - 1; i >= 0; --i) {
-        Quill_stmt& stmt = run.stmts[i];
-        if (stmt.kind == STMT_DATA) next_data = i;
-        else if (stmt.kind == STMT_LABEL) stmt.link = next_data;
+void link_labels_to_data(Quill_run& run, intptr_t item) {
+    for (intptr_t label = run.labels_before_data; label != UNSET;) {
+        intptr_t next = run.stmts[label].target;
+        run.stmts[label].target = item;
+        label = next;
     }
-    return next_data;
+    run.labels_before_data = UNSET;
 }
 
 void release_labels(Quill_run& run) {

@@ -15,21 +15,21 @@ namespace {
 
 // The loop variable as the for left it, or nullptr when it is gone, has
 // changed its kind, or the for has never run.
-double* find_loop_variable(Quill_run& run, const Quill_stmt& head) {
-    if (head.u.loop.variable.name[0] == 0) return nullptr;
-    Quill_entry* entry = find_hinted(run.context, head.u.loop.variable);
-    if (entry == nullptr || entry->attr != head.u.loop.attr) return nullptr;
+double* find_loop_variable(Quill_run& run, const LoopState& loop) {
+    if (loop.variable.name[0] == 0) return nullptr;
+    Quill_entry* entry = find_hinted(run.context, loop.variable);
+    if (entry == nullptr || entry->attr != loop.attr) return nullptr;
     if (entry->attr & ATTR_SCALAR) return &entry->payload.value;
-    if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) return element_at(*entry, head.u.loop.element);
+    if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) return element_at(*entry, loop.element);
     return nullptr;
 }
 
 // Adds the step and goes back to the loop head, which tests again.
 intptr_t step_loop(Quill_run& run, intptr_t head_index, intptr_t* next) {
-    const Quill_stmt& head = run.stmts[head_index];
-    double* variable = find_loop_variable(run, head);
+    const LoopState& loop = *run.stmts[head_index].detail.loop;
+    double* variable = find_loop_variable(run, loop);
     if (variable == nullptr) return code::for_never_run;
-    *variable += head.u.loop.step;
+    *variable += loop.step;
     *next = head_index;
     return 0;
 }
@@ -41,6 +41,17 @@ intptr_t prepare_for(Quill_run& run, const char* p) {
     if (index == UNSET) return code::out_of_memory;
     intptr_t head = append_statement(run, STMT_LOOP_HEAD);
     if (head == UNSET) return code::out_of_memory;
+    LoopState* loop = take_record<LoopState>(run);
+    if (loop == nullptr) return code::out_of_memory;
+    loop->step_text = nullptr;
+    loop->limit_compiled = nullptr;
+    loop->step_compiled = nullptr;
+    loop->limit = 0.0;
+    loop->step = 0.0;
+    loop->attr = 0;
+    loop->element = UNSET;
+    loop->variable.name[0] = 0;
+    run.stmts[head].detail.loop = loop;
 
     const char* to = find_word(p, "to", 2);
     if (is_statement_end(*to)) return code::for_without_to;
@@ -55,10 +66,9 @@ intptr_t prepare_for(Quill_run& run, const char* p) {
     if (!is_statement_end(*step)) {
         const char* step_text = skip_blanks(step + 4);
         end = find_statement_end(step_text, nullptr);
-        run.stmts[head].second = copy_expression(run, step_text, end);
-        if (run.stmts[head].second == nullptr) return code::out_of_memory;
+        loop->step_text = copy_expression(run, step_text, end);
+        if (loop->step_text == nullptr) return code::out_of_memory;
     }
-    run.stmts[head].u.loop.element = UNSET;
 
     if (run.for_top + 1 >= run.for_stack_size) return code::for_too_deep;
     run.for_stack[++run.for_top] = head;
@@ -72,9 +82,13 @@ intptr_t prepare_next(Quill_run& run, const char* p) {
     if (run.for_top < 0) return code::next_without_for;
     intptr_t head = run.for_stack[run.for_top];
     run.stmts[index].target = head;
+    // The breaks of this loop wait in a chain that starts at its head's target.
+    for (intptr_t b = run.stmts[head].target; b != UNSET;) {
+        intptr_t following = run.stmts[b].target;
+        run.stmts[b].target = index + 1;
+        b = following;
+    }
     run.stmts[head].target = index + 1;
-    // The breaks of this loop wait in a chain that starts at its head.
-    for (intptr_t b = run.stmts[head].link; b != UNSET; b = run.stmts[b].link) run.stmts[b].target = index + 1;
     --run.for_top;
     const char* rest = skip_blanks(p);
     run.cursor = rest;
@@ -98,38 +112,40 @@ intptr_t prepare_break(Quill_run& run, const char* p) {
     if (result != 0) return result;
     if (run.for_top < 0) return code::break_without_for;
     Quill_stmt& head = run.stmts[run.for_stack[run.for_top]];
-    run.stmts[index].link = head.link;
-    head.link = index;
+    run.stmts[index].target = head.target;
+    head.target = index;
     return 0;
 }
 
-intptr_t execute_for(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
+intptr_t execute_for(Quill_run& run, const Quill_stmt& stmt, intptr_t* /*next*/) {
     Quill_entry* entry = nullptr;
     intptr_t element = UNSET;
     intptr_t result = assign(run.context, stmt.text, run.temporary_variables, &entry, &element, nullptr);
     run.inner = result;
     if (result != 0) return code::for_initial;
 
-    Quill_stmt& head = run.stmts[stmt.index + 1];
-    prepare_hinted_name(head.u.loop.variable, entry->name);
-    head.u.loop.attr = entry->attr;
-    head.u.loop.element = element;
+    const Quill_stmt& head = (&stmt)[1];  // the loop head follows its for
+    LoopState& loop = *head.detail.loop;
+    prepare_hinted_name(loop.variable, entry->name);
+    loop.attr = entry->attr;
+    loop.element = element;
 
     double limit;
-    if (checked_evaluation(run, head.text, head.compiled, &limit) != 0) return code::for_limit;
-    head.u.loop.limit = limit;
+    if (checked_evaluation(run, head.text, loop.limit_compiled, &limit) != 0) return code::for_limit;
+    loop.limit = limit;
     double step = 1.0;
-    if (head.second != nullptr && checked_evaluation(run, head.second, head.compiled_second, &step) != 0) return code::for_step;
-    head.u.loop.step = step;
-    *next = static_cast<intptr_t>(stmt.index) + 1;
-    return 0;
+    if (loop.step_text != nullptr && checked_evaluation(run, loop.step_text, loop.step_compiled, &step) != 0)
+        return code::for_step;
+    loop.step = step;
+    return 0;  // on with the loop head
 }
 
 intptr_t execute_loop_head(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
-    const double* variable = find_loop_variable(run, stmt);
+    const LoopState& loop = *stmt.detail.loop;
+    const double* variable = find_loop_variable(run, loop);
     if (variable == nullptr) return code::for_never_run;
-    bool finished = stmt.u.loop.step >= 0.0 ? *variable > stmt.u.loop.limit : *variable < stmt.u.loop.limit;
-    *next = finished ? stmt.target : static_cast<intptr_t>(stmt.index) + 1;
+    bool finished = loop.step >= 0.0 ? *variable > loop.limit : *variable < loop.limit;
+    if (finished) *next = stmt.target;
     return 0;
 }
 
@@ -140,11 +156,8 @@ intptr_t execute_next(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
 intptr_t execute_continue(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
     if (stmt.text != nullptr) {
         double value;
-        if (checked_evaluation(run, stmt.text, stmt.compiled, &value) != 0) return code::continue_expression;
-        if (value == 0.0) {
-            *next = static_cast<intptr_t>(stmt.index) + 1;
-            return 0;
-        }
+        if (checked_evaluation(run, stmt.text, stmt.detail.compiled, &value) != 0) return code::continue_expression;
+        if (value == 0.0) return 0;  // on with the next statement
     }
     return step_loop(run, stmt.target, next);
 }
@@ -152,11 +165,8 @@ intptr_t execute_continue(Quill_run& run, const Quill_stmt& stmt, intptr_t* next
 intptr_t execute_break(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
     if (stmt.text != nullptr) {
         double value;
-        if (checked_evaluation(run, stmt.text, stmt.compiled, &value) != 0) return code::break_expression;
-        if (value == 0.0) {
-            *next = static_cast<intptr_t>(stmt.index) + 1;
-            return 0;
-        }
+        if (checked_evaluation(run, stmt.text, stmt.detail.compiled, &value) != 0) return code::break_expression;
+        if (value == 0.0) return 0;  // on with the next statement
     }
     *next = stmt.target;
     return 0;

@@ -3,11 +3,14 @@
 // line counting, comments, user statements and assignments, and the checks
 // at the end of the text. Statement-specific steps live with their statements.
 
+#include <array>
 #include <cstring>
+#include <iterator>
 
 #include "basic/basic.h"
 #include "memory.h"
 #include "result_codes.h"
+#include "same_name.h"
 #include "scanning.h"
 
 namespace quill::basic {
@@ -33,6 +36,11 @@ intptr_t count_line_feeds(const char* from, const char* to) {
     for (const char* p = from; p < to; ++p)
         if (*p == '\n') ++count;
     return count;
+}
+
+// The work copy must hold a text of length bytes and its NUL.
+void need_work_copy(Quill_run& run, size_t length) {
+    if (length + 1 > run.work_size) run.work_size = length + 1;
 }
 
 bool grow_statements(Quill_run& run) {
@@ -69,29 +77,12 @@ intptr_t prepare_comment(Quill_run& run, const char* p) {
 
 // ---- user statements --------------------------------------------------------
 
-// Compares the text with a table name over its name_length bytes: letters
-// without case, double-byte characters exactly. A NUL on either side before
-// the end is no match, so neither string is read past its end.
+// Whether the text begins with the table name (its name_length bytes). A NUL
+// on either side before name_length is no match: the caller reads the text's
+// byte at name_length next, which must not lie behind the text's end.
 bool text_starts_with_name(const char* text, const Quill_user_statement& entry) {
     if (entry.name == nullptr || entry.name_length < 1) return false;
-    const char* name = entry.name;
-    intptr_t length = entry.name_length;
-    intptr_t k = 0;
-    while (k < length) {
-        if (name[k] == 0 || text[k] == 0) return false;
-        if (has_class(name[k], CC_LEAD_BYTE)) {
-            if (name[k] != text[k]) return false;
-            ++k;
-            if (k < length) {
-                if (name[k] == 0 || name[k] != text[k]) return false;
-                ++k;
-            }
-        } else {
-            if (fold_case(name[k]) != fold_case(text[k])) return false;
-            ++k;
-        }
-    }
-    return true;
+    return same_name(entry.name, text, static_cast<size_t>(entry.name_length), NulInName::never_matches);
 }
 
 // The user statement step: p is after the "@" or at a bare statement. -117
@@ -119,12 +110,15 @@ intptr_t prepare_user_statement(Quill_run& run, const char* p) {
     if (index == UNSET) return code::out_of_memory;
     Quill_stmt& stmt = run.stmts[index];
     stmt.line = start_line;
-    stmt.u.user.handler = match->handler;
-    stmt.u.user.handler_data = match->handler_data;
-    stmt.length = static_cast<uintptr_t>(end - args);
-    stmt.text = copy_text(args, end);
-    stmt.second = allocate_array<char>(stmt.length + 1);
-    if (stmt.text == nullptr || stmt.second == nullptr) return code::out_of_memory;
+    UserCall* call = take_record<UserCall>(run);
+    if (call == nullptr) return code::out_of_memory;
+    call->handler = match->handler;
+    call->handler_data = match->handler_data;
+    call->length = static_cast<uintptr_t>(end - args);
+    stmt.detail.user = call;
+    stmt.text = copy_text(run, args, end);
+    if (stmt.text == nullptr) return code::out_of_memory;
+    need_work_copy(run, call->length);
     run.cursor = end;
     return 0;
 }
@@ -138,9 +132,7 @@ intptr_t prepare_assignment(Quill_run& run, const char* p) {
     Quill_stmt& stmt = run.stmts[index];
     stmt.text = copy_expression(run, p, end);
     if (stmt.text == nullptr) return code::out_of_memory;
-    stmt.length = std::strlen(stmt.text);
-    stmt.second = allocate_array<char>(stmt.length + 1);
-    if (stmt.second == nullptr) return code::out_of_memory;
+    if (run.on_assign != nullptr) need_work_copy(run, std::strlen(stmt.text));
     run.cursor = end;
     return 0;
 }
@@ -177,11 +169,47 @@ constexpr Keyword keywords[] = {
     {"on", 2, prepare_on},
 };
 
+// The keywords by their first letter, each letter's in table order, so a
+// statement is compared only with the keywords that can match it.
+struct KeywordsOfLetter {
+    uint8_t count;
+    uint8_t keyword[4];
+};
+
+constexpr auto keywords_by_letter = [] {
+    std::array<KeywordsOfLetter, 26> table{};
+    for (size_t k = 0; k < std::size(keywords); ++k) {
+        KeywordsOfLetter& letter = table[static_cast<size_t>(keywords[k].word[0] - 'a')];
+        letter.keyword[letter.count++] = static_cast<uint8_t>(k);
+    }
+    return table;
+}();
+
 bool has_statement_table(const Quill_run& run) {
     return run.statements != nullptr && run.statement_count >= 1;
 }
 
-// Prepares the statement at p (not blank, not a statement end).
+intptr_t prepare_keyword_or_assignment(Quill_run& run, const char* p) {
+    const unsigned letter = fold_case(*p) - 'a';
+    if (letter < 26) {
+        const KeywordsOfLetter& candidates = keywords_by_letter[letter];
+        for (uint8_t k = 0; k < candidates.count; ++k) {
+            const Keyword& keyword = keywords[candidates.keyword[k]];
+            if (word_at(p, keyword.word, keyword.length)) return keyword.step(run, p + keyword.length);
+        }
+    }
+    if (run.bare_user_statements && has_statement_table(run)) {
+        intptr_t result = prepare_user_statement(run, p);
+        if (result != code::unknown_statement) return result;
+    }
+    return prepare_assignment(run, p);
+}
+
+// Prepares the statement at p (not blank, not a statement end). Its
+// expressions are compiled when it may run more than once: inside a loop or
+// after a label (what is before the first label and outside loops can only
+// be reached by running forward, so it runs at most once and reading its
+// text then costs less than compiling it).
 intptr_t prepare_statement(Quill_run& run, const char* p) {
     switch (*p) {
     case '#':
@@ -194,13 +222,15 @@ intptr_t prepare_statement(Quill_run& run, const char* p) {
     default:
         break;
     }
-    for (const Keyword& keyword : keywords)
-        if (word_at(p, keyword.word, keyword.length)) return keyword.step(run, p + keyword.length);
-    if (run.bare_user_statements && has_statement_table(run)) {
-        intptr_t result = prepare_user_statement(run, p);
-        if (result != code::unknown_statement) return result;
+    const bool may_repeat = run.labels.count != 0 || run.for_top >= 0;
+    const intptr_t first = run.stmt_count;
+    intptr_t result = prepare_keyword_or_assignment(run, p);
+    if (result != 0 || !may_repeat) return result;
+    for (intptr_t i = first; i < run.stmt_count; ++i) {
+        result = compile_statement(run, run.stmts[i]);
+        if (result != 0) return result;
     }
-    return prepare_assignment(run, p);
+    return 0;
 }
 
 intptr_t check_end_of_text(Quill_run& run) {
@@ -217,7 +247,18 @@ intptr_t check_end_of_text(Quill_run& run) {
     run.line = -1;
     for (int i = 0; i < 5; ++i)
         if (append_statement(run, STMT_EMPTY) == UNSET) return code::out_of_memory;
-    return 0;
+    // The labels after the last data statement lead to no data.
+    for (intptr_t label = run.labels_before_data; label != UNSET;) {
+        intptr_t next = run.stmts[label].target;
+        run.stmts[label].target = UNSET;
+        label = next;
+    }
+    run.labels_before_data = UNSET;
+    if (run.work_size != 0) {
+        run.work = static_cast<char*>(take_memory(run, run.work_size));
+        if (run.work == nullptr) return code::out_of_memory;
+    }
+    return compile_data_items(run);
 }
 
 }  // namespace
@@ -273,19 +314,18 @@ const char* find_plain_end(const char* from) {
     return p;
 }
 
-char* copy_text(const char* from, const char* to) {
-    size_t length = static_cast<size_t>(to - from);
-    char* copy = allocate_array<char>(length + 1);
-    if (copy == nullptr) return nullptr;
-    std::memcpy(copy, from, length);
-    copy[length] = 0;
-    return copy;
+char* copy_text(Quill_run& run, const char* from, const char* to) {
+    return take_text(run, from, static_cast<size_t>(to - from));
 }
 
-char* copy_expression(const Quill_run& run, const char* from, const char* to) {
-    if (!run.strip_expression_spaces) return copy_text(from, to);
-    char* copy = allocate_array<char>(static_cast<size_t>(to - from) + 1);
-    if (copy == nullptr) return nullptr;
+void give_back_after(Quill_run& run, char* end) {
+    // Only the text taken last may give bytes back: nothing lies behind it.
+    run.memory.free = end;
+}
+
+char* copy_expression(Quill_run& run, const char* from, const char* to) {
+    char* copy = copy_text(run, from, to);
+    if (copy == nullptr || !run.strip_expression_spaces) return copy;
     char* out = copy;
     const char* p = from;
     while (p < to) {
@@ -305,11 +345,12 @@ char* copy_expression(const Quill_run& run, const char* from, const char* to) {
         while (p < item_end) *out++ = *p++;
     }
     *out = 0;
+    give_back_after(run, out + 1);
     return copy;
 }
 
-intptr_t copy_label_name(const char* from, const char* to, char** out) {
-    char* copy = allocate_array<char>(static_cast<size_t>(to - from) + 1);
+intptr_t copy_label_name(Quill_run& run, const char* from, const char* to, char** out) {
+    char* copy = copy_text(run, from, to);
     if (copy == nullptr) return code::out_of_memory;
     char* write = copy;
     const char* p = from;
@@ -322,59 +363,43 @@ intptr_t copy_label_name(const char* from, const char* to, char** out) {
             *write++ = *p++;
             *write++ = *p++;
         } else {
-            release(copy);
             return code::bad_label;
         }
     }
     *write = 0;
+    give_back_after(run, write + 1);
     *out = copy;
     return 0;
 }
 
 // ---- records --------------------------------------------------------------------
 
-namespace {
-
-// What each kind owns and whether it names a label.
-constexpr uint8_t form_of_kind[STMT_KIND_COUNT] = {
-    FORM_NONE,                               // empty
-    FORM_TEXT,                               // label
-    FORM_NONE,                               // data
-    FORM_TEXT | FORM_SECOND,                 // assignment
-    FORM_TEXT,                               // dim
-    FORM_TEXT,                               // end
-    FORM_TEXT,                               // if
-    FORM_NONE,                               // else
-    FORM_NONE,                               // endif
-    FORM_TEXT,                               // for
-    FORM_TEXT | FORM_SECOND,                 // loop head
-    FORM_NONE,                               // next
-    FORM_TEXT,                               // continue
-    FORM_TEXT,                               // break
-    FORM_TEXT | FORM_RESOLVE,                // goto
-    FORM_TEXT | FORM_RESOLVE,                // gosub
-    FORM_TEXT | FORM_SECOND | FORM_TARGETS | FORM_RESOLVE,  // on goto
-    FORM_TEXT | FORM_SECOND | FORM_TARGETS | FORM_RESOLVE,  // on gosub
-    FORM_TEXT,                               // return
-    FORM_TEXT,                               // read
-    FORM_TEXT | FORM_RESOLVE,                // restore
-    FORM_TEXT | FORM_SECOND,                 // user statement
-    FORM_TEXT,                               // skip
-};
-
-}  // namespace
-
 intptr_t append_statement(Quill_run& run, StmtKind kind) {
     if (run.stmt_count == run.stmt_capacity && !grow_statements(run)) return UNSET;
     intptr_t index = run.stmt_count++;
     Quill_stmt& stmt = run.stmts[index];
-    std::memset(&stmt, 0, sizeof stmt);
-    stmt.index = static_cast<uintptr_t>(index);
-    stmt.line = run.line;
     stmt.kind = kind;
-    stmt.form = form_of_kind[kind];
+    stmt.chained = 0;
+    stmt.line = run.line;
+    stmt.text = nullptr;
     stmt.target = UNSET;
-    stmt.link = UNSET;
+    stmt.detail.compiled = nullptr;
+    switch (kind) {
+    case STMT_GOTO:
+    case STMT_GOSUB:
+    case STMT_ON_GOTO:
+    case STMT_ON_GOSUB:
+    case STMT_RESTORE:
+        // Chained in program order for the resolution pass.
+        if (run.last_reference == UNSET)
+            run.first_reference = index;
+        else
+            run.stmts[run.last_reference].target = index;
+        run.last_reference = index;
+        break;
+    default:
+        break;
+    }
     return index;
 }
 
@@ -395,6 +420,9 @@ intptr_t prepare_program(Quill_run& run) {
     run.if_top = -1;
     run.for_top = -1;
     run.line = 1;
+    run.labels_before_data = UNSET;
+    run.first_reference = UNSET;
+    run.last_reference = UNSET;
     const char* p = run.source;
     intptr_t result = 0;
     while (*p != 0) {
@@ -422,26 +450,12 @@ intptr_t prepare_program(Quill_run& run) {
 }
 
 void release_run(Quill_run& run) {
-    for (intptr_t i = 0; i < run.stmt_count; ++i) {
-        Quill_stmt& stmt = run.stmts[i];
-        if (stmt.form & FORM_TEXT) release(stmt.text);
-        if (stmt.form & FORM_SECOND) release(stmt.second);
-        if (stmt.form & FORM_TARGETS) release(stmt.u.on.targets);
-        release_compiled(stmt.compiled);
-        release_compiled(stmt.compiled_second);
-    }
     release(run.stmts);
     run.stmts = nullptr;
     run.stmt_count = 0;
     run.stmt_capacity = 0;
-    for (intptr_t i = 0; i < run.data_count; ++i) {
-        release(run.data_items[i]);
-        if (run.data_compiled != nullptr) release_compiled(run.data_compiled[i]);
-    }
     release(run.data_items);
     run.data_items = nullptr;
-    release(run.data_compiled);
-    run.data_compiled = nullptr;
     run.data_count = 0;
     run.data_capacity = 0;
     release_labels(run);
@@ -450,6 +464,8 @@ void release_run(Quill_run& run) {
     run.for_stack = nullptr;
     release(run.gosub_stack);
     run.gosub_stack = nullptr;
+    release_memory(run);
+    run.work = nullptr;
 }
 
 }  // namespace quill::basic

@@ -12,6 +12,7 @@
 #include "name_table.h"
 #include "random.h"
 #include "result_codes.h"
+#include "same_name.h"
 
 namespace quill::basic {
 namespace {
@@ -35,21 +36,6 @@ bool valid_statement_name(const Quill_user_statement& entry) {
     return true;
 }
 
-// Equal over length bytes: letters without case, double-byte characters exactly.
-bool same_statement_name(const char* a, const char* b, intptr_t length) {
-    for (intptr_t k = 0; k < length; ++k) {
-        if (a[k] == 0 || b[k] == 0) return a[k] == b[k];
-        if (has_class(a[k], CC_LEAD_BYTE)) {
-            if (a[k] != b[k]) return false;
-            if (++k < length && a[k] != b[k]) return false;
-            if (k < length && a[k] == 0) return true;
-        } else if (fold_case(a[k]) != fold_case(b[k])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 intptr_t check_statement_table(const Quill_program& program) {
     const Quill_user_statement* table = program.statements;
     intptr_t count = program.statement_count;
@@ -59,25 +45,28 @@ intptr_t check_statement_table(const Quill_program& program) {
     }
     for (intptr_t i = 0; i < count; ++i)
         for (intptr_t j = i + 1; j < count; ++j)
+            // Two names that end at the same NUL before name_length are the
+            // same name, although neither can ever be matched in a program.
             if (table[i].name_length == table[j].name_length &&
-                same_statement_name(table[i].name, table[j].name, table[i].name_length))
+                same_name(table[i].name, table[j].name, static_cast<size_t>(table[i].name_length),
+                          NulInName::ends_name))
                 return code::bad_statement_table;
     return 0;
 }
 
 intptr_t execute_assignment(Quill_run& run, const Quill_stmt& stmt) {
     if (run.on_assign != nullptr) {
-        std::memcpy(stmt.second, stmt.text, stmt.length + 1);
+        const size_t length = std::strlen(stmt.text);
+        std::memcpy(run.work, stmt.text, length + 1);
         intptr_t hook_code = 0;
-        if (run.on_assign(run.context, stmt.second, stmt.length, run.temporary_variables, &hook_code,
-                          run.assign_data) != 0)
+        if (run.on_assign(run.context, run.work, length, run.temporary_variables, &hook_code, run.assign_data) != 0)
             return 0;
         if (hook_code != 0) {
             run.inner = hook_code;
             return code::assignment_failed;
         }
     }
-    if (stmt.compiled != nullptr && assign_compiled(run.context, *stmt.compiled, stmt.text)) {
+    if (stmt.detail.compiled != nullptr && assign_compiled(run.context, *stmt.detail.compiled, stmt.text)) {
         run.inner = 0;
         return 0;
     }
@@ -87,10 +76,11 @@ intptr_t execute_assignment(Quill_run& run, const Quill_stmt& stmt) {
 }
 
 intptr_t execute_user_statement(Quill_run& run, const Quill_stmt& stmt) {
-    if (stmt.u.user.handler == nullptr) return code::unknown_statement;
+    const UserCall& call = *stmt.detail.user;
+    if (call.handler == nullptr) return code::unknown_statement;
     // A fresh copy every time: handlers may cut their arguments up in place.
-    std::memcpy(stmt.second, stmt.text, stmt.length + 1);
-    return stmt.u.user.handler(run.context, stmt.second, stmt.length, stmt.u.user.handler_data);
+    std::memcpy(run.work, stmt.text, call.length + 1);
+    return call.handler(run.context, run.work, call.length, call.handler_data);
 }
 
 // Runs the prepared statements. On failure *failed is the failing record.
@@ -104,6 +94,8 @@ intptr_t execute(Quill_run& run, intptr_t* failed) {
             continue;
         }
         intptr_t result = 0;
+        // Loops and jumps run as long as the program says; this call before
+        // every statement is how a host stops them, so nothing is capped here.
         if (run.on_poll != nullptr) result = run.on_poll(run.context, run.host_data);
         intptr_t next = index + 1;
         if (result == 0) {
@@ -144,8 +136,19 @@ intptr_t execute(Quill_run& run, intptr_t* failed) {
 
 namespace {
 
+void* take_for_compiled(void* run, size_t size) { return take_memory(*static_cast<Quill_run*>(run), size); }
+
+// Compiled forms live in the run's memory, released with it.
+bool compile_into_run(Quill_run& run, const char* text, bool assignment, CompiledExpression** out) {
+    const CompileMemory memory{take_for_compiled, &run};
+    CompileResult result =
+        assignment ? compile_assignment(text, out, memory) : compile_expression(text, out, memory);
+    return result != CompileResult::out_of_memory;
+}
+
 // The line of the data statement that holds an item: the last one whose
-// first item is at or before it (items are gathered in program order).
+// first item is at or before it (items are gathered in program order). Only
+// asked when memory has run out.
 intptr_t line_of_item(const Quill_run& run, intptr_t item) {
     intptr_t line = -1;
     for (intptr_t i = 0; i < run.stmt_count; ++i) {
@@ -157,54 +160,49 @@ intptr_t line_of_item(const Quill_run& run, intptr_t item) {
     return line;
 }
 
+}  // namespace
+
+intptr_t compile_statement(Quill_run& run, Quill_stmt& stmt) {
+    bool compiled = true;
+    switch (stmt.kind) {
+    case STMT_ASSIGN:
+        compiled = compile_into_run(run, stmt.text, true, &stmt.detail.compiled);
+        break;
+    case STMT_LOOP_HEAD: {
+        LoopState& loop = *stmt.detail.loop;
+        compiled = compile_into_run(run, stmt.text, false, &loop.limit_compiled) &&
+                   (loop.step_text == nullptr || compile_into_run(run, loop.step_text, false, &loop.step_compiled));
+        break;
+    }
+    case STMT_ON_GOTO:
+    case STMT_ON_GOSUB:
+        compiled = compile_into_run(run, stmt.text, false, &stmt.detail.on->compiled);
+        break;
+    case STMT_IF:
+    case STMT_RETURN:
+    case STMT_END:
+    case STMT_BREAK:
+    case STMT_CONTINUE:
+    case STMT_SKIP:
+        if (stmt.text != nullptr) compiled = compile_into_run(run, stmt.text, false, &stmt.detail.compiled);
+        break;
+    default:
+        break;
+    }
+    return compiled ? 0 : code::out_of_memory;
+}
+
 intptr_t compile_data_items(Quill_run& run) {
-    if (run.data_count == 0) return 0;
-    run.data_compiled = allocate_array<CompiledExpression*>(static_cast<size_t>(run.data_count));
-    if (run.data_compiled == nullptr) return code::out_of_memory;
-    for (intptr_t i = 0; i < run.data_count; ++i) run.data_compiled[i] = nullptr;
+    // Without restore or skip the pointer only moves forward: each item is
+    // read at most once, and reading its text costs less than compiling it.
+    if (!run.moves_data_pointer) return 0;
     for (intptr_t item = 0; item < run.data_count; ++item) {
-        if (compile_expression(run.data_items[item], &run.data_compiled[item]) == CompileResult::out_of_memory) {
+        if (!compile_into_run(run, run.data_items[item].text, false, &run.data_items[item].compiled)) {
             run.line = line_of_item(run, item);
             return code::out_of_memory;
         }
     }
     return 0;
-}
-
-}  // namespace
-
-intptr_t compile_statements(Quill_run& run) {
-    for (intptr_t i = 0; i < run.stmt_count; ++i) {
-        Quill_stmt& stmt = run.stmts[i];
-        CompileResult result = CompileResult::not_covered;
-        switch (stmt.kind) {
-        case STMT_ASSIGN:
-            result = compile_assignment(stmt.text, &stmt.compiled);
-            break;
-        case STMT_LOOP_HEAD:
-            result = compile_expression(stmt.text, &stmt.compiled);
-            if (result != CompileResult::out_of_memory && stmt.second != nullptr)
-                result = compile_expression(stmt.second, &stmt.compiled_second);
-            break;
-        case STMT_IF:
-        case STMT_ON_GOTO:
-        case STMT_ON_GOSUB:
-        case STMT_RETURN:
-        case STMT_END:
-        case STMT_BREAK:
-        case STMT_CONTINUE:
-        case STMT_SKIP:
-            if (stmt.text != nullptr) result = compile_expression(stmt.text, &stmt.compiled);
-            break;
-        default:
-            break;
-        }
-        if (result == CompileResult::out_of_memory) {
-            run.line = stmt.line;
-            return code::out_of_memory;
-        }
-    }
-    return compile_data_items(run);
 }
 
 intptr_t checked_evaluation(Quill_run& run, const char* text, CompiledExpression* compiled, double* value,
@@ -242,6 +240,7 @@ intptr_t QUILL_CALL Quill_BASIC(Quill_context* context, Quill_program* program) 
 
     run.context = context;
     run.source = program->source;
+    plan_memory(run, program->source_length);
     run.if_stack_size = program->if_stack_size;
     run.for_stack_size = program->for_stack_size;
     run.gosub_stack_size = program->gosub_stack_size;
@@ -260,6 +259,8 @@ intptr_t QUILL_CALL Quill_BASIC(Quill_context* context, Quill_program* program) 
     program->error_inner = 0;
 
     // Both sizes are at least 1 and fit intptr_t, so their sum fits uintptr_t.
+    // The stacks are as large as the host's record asks, like an array: -100
+    // when the heap refuses, and no work per slot.
     size_t stack_slots = static_cast<size_t>(run.if_stack_size) + static_cast<size_t>(run.for_stack_size);
     run.if_stack = allocate_array<intptr_t>(stack_slots);
     if (run.if_stack == nullptr) return code::out_of_memory;
@@ -267,7 +268,6 @@ intptr_t QUILL_CALL Quill_BASIC(Quill_context* context, Quill_program* program) 
 
     intptr_t result = prepare_program(run);
     if (result == 0) result = resolve_references(run);
-    if (result == 0) result = compile_statements(run);
     if (result != 0) {
         program->error_line = run.line;
         release_run(run);

@@ -276,7 +276,8 @@ QUILL_API void QUILL_CALL Quill_term(Quill_context *context);
 QUILL_API void QUILL_CALL Quill_getversion(Quill_version *version);
 /* The same with the long form of the version in text. */
 QUILL_API void QUILL_CALL Quill_getversion_fullstr(Quill_version *version);
-/* Starts rnd's sequence (shared by every context of the process) again. */
+/* Starts rnd's sequence again: the calling thread's, which every context
+   used on that thread draws from. */
 QUILL_API void QUILL_CALL Quill_srand(uint32_t seed);
 /* Puts the floating-point environment back to its defaults. */
 QUILL_API void QUILL_CALL Quill_fpreset(void);

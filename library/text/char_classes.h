@@ -69,14 +69,6 @@ inline unsigned char fold_case(char c) {
     return (char_class[u] & CC_UPPER) ? static_cast<unsigned char>(u | 0x20) : u;
 }
 
-// Two NUL-terminated texts equal but for the case of A-Z (names, labels).
-inline bool equal_ignoring_case(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        if (fold_case(*a) != fold_case(*b)) return false;
-        if (*a == 0) return true;
-    }
-}
-
 inline const char* skip_white(const char* p) {
     while (has_class(*p, CC_WHITE)) ++p;
     return p;

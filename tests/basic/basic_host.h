@@ -15,6 +15,13 @@
 #include "quill.h"
 #include "test_context.h"
 
+// cp932 characters for the comparisons of labels and statement names. ア (83
+// 41) and ヂ (83 61) have trail bytes that differ only in the bit that folds
+// an ASCII letter; 亜 (88 9F) has a trail byte that is itself a lead byte.
+#define KANA_A "\x83\x41"
+#define KANA_DI "\x83\x61"
+#define KANJI_A "\x88\x9f"
+
 namespace basic_test {
 
 struct Outcome {
@@ -61,7 +68,12 @@ public:
 
     // Adds a statement to the table (the table pointer is refreshed).
     void add_statement(const char* name, Quill_statement_handler handler, void* data) {
-        statements_.push_back({name, static_cast<intptr_t>(std::char_traits<char>::length(name)), handler, data});
+        add_statement(name, static_cast<intptr_t>(std::char_traits<char>::length(name)), handler, data);
+    }
+
+    // The same with a name_length of the test's choosing (a name may hold a NUL).
+    void add_statement(const char* name, intptr_t name_length, Quill_statement_handler handler, void* data) {
+        statements_.push_back({name, name_length, handler, data});
         program_.statements = statements_.data();
         program_.statement_count = static_cast<intptr_t>(statements_.size());
     }

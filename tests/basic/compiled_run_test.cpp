@@ -131,6 +131,21 @@ TEST(CompiledRun, SideEffectsHappenOncePerEvaluation) {
     EXPECT_EQ(outcome, (Outcome{0, -1, 0, expected}));
 }
 
+TEST(CompiledRun, FormsStayValidWhileTheRunsMemoryGrows) {
+    // A loop body long enough that its compiled forms fill several blocks
+    // of the run's memory: each form must still be where it was made.
+    std::string program;
+    for (int i = 0; i < 300; ++i) program += "a" + std::to_string(i) + " = 0\n";
+    program += "for k = 1 to 3\n";
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        program += "a" + n + " = a" + n + " + k * " + n + "\n";
+    }
+    program += "next\n@print a0, a150, a299\n";
+    BasicHost host;
+    EXPECT_EQ(host.run(program), (Outcome{0, -1, 0, "0,900,1794"}));
+}
+
 TEST(CompiledRun, ReadOfOneScalarFollowsTheTable) {
     BasicHost host;
     ASSERT_EQ(Quill_setfunc(host.context(), "gone", 0, remove_v, reinterpret_cast<intptr_t>(host.context())), 1);

@@ -79,6 +79,8 @@ TEST(Data, RestoreAndSkipMoveTheDataPointer) {
         {"read a\nrestore\nread b\n@print a, b\ndata 1", "1,1", 0, -1, 0},
         {"read a\nrestore l\nread b\n@print a, b\ndata 1\n$l\n@print 0\ndata 2", "1,2 0", 0, -1, 0},
         {"restore $L\nread a\n@print a\ndata 1\n$l\ndata 2", "2", 0, -1, 0},
+        // Several labels before one data statement all lead to its first item.
+        {"restore a\nread x\nrestore b\nread y\n@print x, y\ndata 1\n$a\n$b\n@print 0\ndata 2, 3", "2,2 0", 0, -1, 0},
         {"restore l\n$l", "", -132, 1, 0},
         {"data 1\n$l\nrestore l", "", -132, 3, 0},
         {"@print 1\nrestore", "", -132, 2, 0},

@@ -17,6 +17,9 @@ TEST(Jumps, GotoReachesLabelsWithOrWithoutDollarInAnyCase) {
         {"GoTo  my label\n@print 1\n$My Label\n@print 2", "2", 0, -1, 0},
         // Labels are resolved before the run: a goto that never runs still fails.
         {"@print 1\nend\ngoto nowhere", "", -120, 3, 0},
+        // References are resolved in program order: the first that fails is reported.
+        {"goto b\ngoto nowhere\non 0 gosub b, elsewhere\nrestore gone\n$b", "", -120, 2, 0},
+        {"goto b\nrestore gone\ngoto nowhere\n$b\ndata 1", "", -132, 2, 0},
         {"goto a-b", "", -104, 1, 0},
         // Reserved words are not refused here; they simply name no label.
         {"goto next", "", -120, 1, 0},
@@ -95,4 +98,30 @@ TEST(Jumps, GosubStackSizeBoundsRecursion) {
     BasicHost small;
     small.program().gosub_stack_size = 499;
     EXPECT_EQ(small.run(program), (Outcome{-101, 6, 0, ""}));
+}
+
+// Label definition, the duplicate check, goto, gosub, on and restore compare
+// double-byte characters exactly and ASCII letters without case.
+TEST(Jumps, LabelsCompareDoubleByteCharactersExactly) {
+    run_cases(
+        {
+            {"$" KANA_A "\n$" KANA_DI, "", 0, -1, 0},
+            {"$" KANA_A "\n$" KANA_A, "", -128, 2, 0},
+            {"$x" KANA_A "y\n$X" KANA_A "Y", "", -128, 2, 0},
+        },
+        [](BasicHost& host) { host.program().check_duplicate_labels = 1; });
+    run_cases({
+        {"goto " KANA_DI "\n@print 1\n$" KANA_A "\n@print 2", "", -120, 1, 0},
+        {"gosub " KANA_DI "\n$" KANA_A "\nreturn", "", -120, 1, 0},
+        {"on 0 goto " KANA_A ", " KANA_DI "\n$" KANA_A, "", -120, 1, 0},
+        {"restore " KANA_DI "\nread a\n@print a\n$" KANA_A "\ndata 1", "", -132, 1, 0},
+        // Both defined: each reference reaches its own label.
+        {"goto " KANA_DI "\n$" KANA_A "\n@print 1\n$" KANA_DI "\n@print 2", "2", 0, -1, 0},
+        {"restore $" KANA_DI "\nread a\n@print a\n$" KANA_A "\ndata 1\n$" KANA_DI "\ndata 2", "2", 0, -1, 0},
+        // ASCII letters around double-byte characters are found in any case,
+        // also after a trail byte that looks like a letter or a lead byte.
+        {"goto x" KANA_A "b" KANJI_A "C\n@print 1\n$X" KANA_A "B" KANJI_A "c\n@print 2", "2", 0, -1, 0},
+        {"on 1 gosub " KANA_A ", $" KANA_A "n\n@print 3\nend\n$" KANA_A "\nreturn\n$" KANA_A "N\n@print 2\nreturn",
+         "2 3", 0, -1, 0},
+    });
 }

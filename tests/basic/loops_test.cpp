@@ -38,6 +38,9 @@ TEST(Loops, BreakAndContinue) {
         {"for i = 1 to 5\nif i = 3 then\nbreak\nendif\n@print i\nnext", "1 2", 0, -1, 0},
         {"for i = 1 to 3\nbreak 0\n@print i\nnext", "1 2 3", 0, -1, 0},
         {"for i = 1 to 3\nbreak i = 2\n@print i\nnext\n@print i", "1 2", 0, -1, 0},
+        // Every break of a loop leaves it, the first of them and the last.
+        {"for i = 1 to 5\nbreak i = 2\nbreak i = 4\n@print i\nnext\n@print i", "1 2", 0, -1, 0},
+        {"for i = 1 to 5\nbreak i = 4\nif i = 2 then break\n@print i\nnext\n@print i", "1 2", 0, -1, 0},
         // A break leaves only the loop it stands in.
         {"for i = 1 to 2\nfor j = 1 to 3\nif j = 2 then break\n@print i * 10 + j\nnext\nnext", "11 21", 0, -1, 0},
         {"j = 7\nfor i = 1 to 2\nbreak\nfor j = 1 to 2\nbreak\nnext\nnext\n@print i, j", "1,7", 0, -1, 0},

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "basic_host.h"
 #include "memory.h"
@@ -52,6 +53,7 @@ void install_trace(BasicHost& host, Trace& trace) {
 }
 
 intptr_t QUILL_CALL return_five(Quill_context*, char*, uintptr_t, void*) { return 5; }
+intptr_t QUILL_CALL return_six(Quill_context*, char*, uintptr_t, void*) { return 6; }
 
 }  // namespace
 
@@ -112,6 +114,35 @@ TEST(Run, StatementTableChecks) {
     keyword_entry.add_statement("next", return_five, nullptr);
     keyword_entry.program().check_statement_names = 1;
     EXPECT_EQ(keyword_entry.run("@next"), (Outcome{5, 1, 0, ""}));
+}
+
+// Statement names compare as labels do: ASCII letters without case, double-
+// byte characters exactly. A NUL before name_length ends a name for the
+// table's duplicate check, but such a name never matches a program's text.
+TEST(Run, StatementNamesCompareDoubleByteCharactersExactly) {
+    struct Entry {
+        const char* name;
+        intptr_t length;
+        Quill_statement_handler handler;
+    };
+    struct NameCase {
+        std::vector<Entry> entries;
+        const char* source;
+        Outcome outcome;
+    };
+    const NameCase cases[] = {
+        {{{KANA_A, 2, return_five}}, "@" KANA_DI, {-117, 1, 0, ""}},
+        {{{KANA_A, 2, return_five}, {KANA_DI, 2, return_six}}, "@" KANA_DI, {6, 1, 0, ""}},
+        {{{"k" KANA_A "b", 4, return_five}}, "@K" KANA_A "B", {5, 1, 0, ""}},
+        {{{"ab\0x", 4, return_five}, {"AB\0y", 4, return_six}}, "@print 1", {-127, -1, 0, ""}},
+        {{{"ab\0x", 4, return_five}}, "@ab", {-117, 1, 0, ""}},
+    };
+    for (const NameCase& c : cases) {
+        BasicHost host;
+        for (const Entry& entry : c.entries) host.add_statement(entry.name, entry.length, entry.handler, nullptr);
+        host.program().check_statement_names = 1;
+        EXPECT_EQ(host.run(c.source), c.outcome) << c.source;
+    }
 }
 
 TEST(Run, CallbackOrder) {
@@ -301,7 +332,10 @@ TEST(Run, EveryAllocationFailureIsReportedAndLeaksNothing) {
         }
     }
     EXPECT_TRUE(completed);
-    EXPECT_GT(k, 40);  // the program really allocates at many points
+    // The program really allocates at several points: the context's names,
+    // the stacks, the prepared array, the data list, the label table and the
+    // blocks of the run's memory, which hold every text, list and compiled form.
+    EXPECT_GT(k, 10);
 }
 
 TEST(Run, ExecutionAllocatesNothingPerStatement) {
@@ -318,6 +352,28 @@ TEST(Run, ExecutionAllocatesNothingPerStatement) {
         return quill::testing::allocation_count() - before;
     };
     EXPECT_EQ(allocations_for(10), allocations_for(1000));
+}
+
+TEST(Run, PreparationAllocatesByBlocksNotByStatement) {
+    // Texts, lists and compiled forms come from the run's few large blocks,
+    // and the arrays grow geometrically: a program a hundred times longer
+    // costs a few more allocations, not one or more per statement.
+    auto allocations_for = [](int blocks) {
+        BasicHost host;
+        host.add_statement("scribble", scribble_statement, &host);
+        std::string program = "x = 0\n";
+        for (int k = 0; k < blocks; ++k) {
+            const std::string n = std::to_string(k);
+            program += "$l" + n + "\nx = x + 1\nif x < 0 then goto l" + n + "\nfor i = 1 to 1\nnext\n"
+                       "read v : data " + n + "\non 0 goto m" + n + "\n$m" + n + "\nif 0 then @scribble " + n + "\n";
+        }
+        long before = quill::testing::allocation_count();
+        EXPECT_EQ(host.run(program).code, 0);
+        return quill::testing::allocation_count() - before;
+    };
+    const long small = allocations_for(20);
+    const long large = allocations_for(2000);
+    EXPECT_LT(large - small, 60) << small << " allocations for 20 blocks, " << large << " for 2000";
 }
 
 TEST(Run, SeparateContextsRunOnSeparateThreads) {

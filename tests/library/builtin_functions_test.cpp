@@ -283,6 +283,53 @@ TEST(BuiltinFunctions, BesselFunctions) {
     });
 }
 
+#ifdef _WIN32
+extern "C" double __cdecl _jn(int order, double x);
+extern "C" double __cdecl _yn(int order, double x);
+#endif
+
+// The C library's own values, computed when the test runs: the arguments pass
+// through volatiles so that the compiler cannot fold the calls at build time
+// with arithmetic of its own.
+double library_jn(int order, double x) {
+    volatile int n = order;
+    volatile double at = x;
+#ifdef _WIN32
+    return _jn(n, at);
+#else
+    return jn(n, at);
+#endif
+}
+
+double library_yn(int order, double x) {
+    volatile int n = order;
+    volatile double at = x;
+#ifdef _WIN32
+    return _yn(n, at);
+#else
+    return yn(n, at);
+#endif
+}
+
+// The recurrence runs over the order: beyond ten million steps one call would
+// hold a run too long, so the order is refused; up to there nothing changes.
+TEST(BuiltinFunctions, BesselOrdersAreCappedAtTenMillion) {
+    // At x = 1e7 both functions are neither 0 nor infinite at the cap.
+    const double x = 1e7;
+    check({
+        {"bessel1", {1e7, x}, 0, library_jn(10'000'000, x), 0},
+        {"bessel1", {-1e7 - 0.9, x}, 0, library_jn(-10'000'000, x), 0},
+        {"bessel2", {1e7 + 0.9, x}, 0, library_yn(10'000'000, x), 0},
+        {"bessel1", {1e7 + 1, x}, -9, 0, 0},
+        {"bessel1", {-1e7 - 1, x}, -9, 0, 0},
+        {"bessel2", {1e7 + 1, x}, -9, 0, 0},
+        {"bessel2", {-1e7 - 1, x}, -9, 0, 0},
+        // Beyond 32 bits the order is the most negative integer, refused too.
+        {"bessel1", {3333333333333330, 4}, -9, 0, 0},
+        {"bessel2", {3333333333333330, 4}, -9, 0, 0},
+    });
+}
+
 TEST(BuiltinFunctions, RndScalesTheGeneratorsNextValue) {
     quill::seed_random(1);
     // The classic runtime sequence after seed 1: 41, 18467, 6334.

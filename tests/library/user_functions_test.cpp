@@ -9,13 +9,13 @@
 #include "memory.h"
 #include "name_table.h"
 #include "quill.h"
-#include "table_snapshot.h"
+#include "allocation_sweep.h"
 #include "test_context.h"
 #include "variable_helpers.h"
 
 namespace {
 
-using quill_test::fail_each_allocation;
+using quill_sweep::fail_each_allocation;
 using quill_test::new_scalar;
 using quill_test::TableSnapshot;
 using quill_test::TestContext;

@@ -11,14 +11,14 @@
 #include "memory.h"
 #include "name_table.h"
 #include "quill.h"
-#include "table_snapshot.h"
+#include "allocation_sweep.h"
 #include "test_context.h"
 #include "variable_helpers.h"
 #include "variables.h"
 
 namespace {
 
-using quill_test::fail_each_allocation;
+using quill_sweep::fail_each_allocation;
 using quill_test::new_array;
 using quill_test::new_scalar;
 using quill_test::TableSnapshot;

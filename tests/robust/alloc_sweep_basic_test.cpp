@@ -1,7 +1,7 @@
 // Every allocation of BASIC runs fails in turn (sweep.h): preparation and
 // execution of programs that use every statement, host statements that
 // evaluate, assign and run nested programs.
-#include "sweep.h"
+#include "allocation_sweep.h"
 
 namespace {
 

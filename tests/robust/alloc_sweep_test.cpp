@@ -2,7 +2,7 @@
 // creation, evaluation of long texts, variables, registrations, deletions,
 // assignment and array declarations.
 #include "assignment.h"
-#include "sweep.h"
+#include "allocation_sweep.h"
 
 namespace {
 

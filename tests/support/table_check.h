@@ -1,6 +1,6 @@
 // table_check.h - whole-table checks shared by the robustness tests and the
 // fuzz targets: the invariants every name table must keep after any call,
-// and a snapshot of every entry to show that a failed call changed nothing.
+// and a record of every entry to show that a failed call changed nothing.
 // Plain C++ without GoogleTest, so the fuzz targets can use it too.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "char_classes.h"
@@ -124,6 +125,22 @@ struct TableRecord {
                                                 return quill::compare_keys(entry.name.c_str(), wanted.c_str()) < 0;
                                             });
         return found != entries.end() && found->name == name ? &*found : nullptr;
+    }
+};
+
+// The table down to where each bucket keeps its entries: what a call that
+// fails must leave exactly as it found it (a bucket grown and not given back
+// would be a change too).
+struct TableSnapshot : TableRecord {
+    const Quill_entry* storage[QUILL_BUCKET_COUNT];
+
+    explicit TableSnapshot(const Quill_context& context) : TableRecord(context) {
+        for (int letter = 0; letter < QUILL_BUCKET_COUNT; ++letter) storage[letter] = context.buckets[letter].entries;
+    }
+
+    bool operator==(const TableSnapshot& other) const {
+        return std::equal(std::begin(storage), std::end(storage), std::begin(other.storage)) &&
+               static_cast<const TableRecord&>(*this) == other;
     }
 };
 

@@ -6,9 +6,12 @@
 #include <cstring>
 
 #include "quoted_text.h"
+#include "truncation.h"
 
 namespace conlib {
 namespace {
+
+using quill::host::truncate_to_int64;
 
 bool is_whitespace(char byte) {
     return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' ||
@@ -33,11 +36,6 @@ bool plain_name(const char* piece, std::string& name) {
     while (is_name_character(*piece)) name += *piece++;
     while (is_whitespace(*piece)) ++piece;
     return *piece == '\0' && !name.empty();
-}
-
-int64_t truncate_to_int64(double value) {
-    if (!(value > -9223372036854775809.0 && value < 9223372036854775808.0)) return INT64_MIN;
-    return static_cast<int64_t>(value);
 }
 
 }  // namespace

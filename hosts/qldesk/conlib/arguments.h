@@ -14,11 +14,11 @@ namespace conlib {
 
 // conlib's own result codes; their messages are in conlib_message.
 namespace code {
-inline constexpr intptr_t syntax_error = -1;
-inline constexpr intptr_t too_many_arguments = -7;
-inline constexpr intptr_t comma_missing = -8;
-inline constexpr intptr_t bad_variable_name = -29;
-inline constexpr intptr_t out_of_memory = -100;
+inline constexpr intptr_t syntax_error = QUILL_SYNTAX_ERROR;
+inline constexpr intptr_t too_many_arguments = QUILL_TOO_MANY_TERMS;
+inline constexpr intptr_t comma_missing = QUILL_MISSING_COMMA;
+inline constexpr intptr_t bad_variable_name = QUILL_BAD_VARIABLE_NAME;
+inline constexpr intptr_t out_of_memory = QUILL_OUT_OF_MEMORY;
 inline constexpr intptr_t outside_screen = -5000;
 inline constexpr intptr_t bad_colour = -5001;
 inline constexpr intptr_t text_too_long = -5002;

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "event.h"
+#include "quill.h"
 #include "screen.h"
 #include "shared_export.h"
 
@@ -23,7 +24,7 @@ class QWidget;
 
 namespace conlib {
 
-inline constexpr intptr_t stop_requested = -900;
+inline constexpr intptr_t stop_requested = QUILL_INTERRUPTED;
 
 // The most keys that wait in the queue; keys beyond it are dropped, as a
 // keyboard buffer does.

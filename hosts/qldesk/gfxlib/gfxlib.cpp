@@ -21,7 +21,7 @@ constexpr intptr_t bad_colour = -5201;
 constexpr intptr_t negative_radius = -5202;
 constexpr intptr_t wrong_argument_count = -5203;
 
-constexpr intptr_t comma_missing = -8;  // the library's code from Quill_getargs
+constexpr intptr_t comma_missing = QUILL_MISSING_COMMA;  // from Quill_getargs
 
 // Coordinates are clamped to this far out, which keeps the integer
 // arithmetic of the raster code exact and cannot change what is visible.

@@ -14,8 +14,11 @@
 #include "dialog.h"
 #include "filelib.h"
 #include "gfxlib.h"
+#include "truncation.h"
 
 namespace {
+
+using quill::host::truncate_to_int64;
 
 // qldesk's own codes, which the library has no message for.
 const char* own_message(intptr_t code) {
@@ -52,11 +55,6 @@ std::string message_of(intptr_t code) {
 }
 
 bool is_wrapper_code(intptr_t code) { return code <= -200 && code >= -212; }
-
-int64_t truncate_to_int64(double value) {
-    if (!(value > -9223372036854775809.0 && value < 9223372036854775808.0)) return INT64_MIN;
-    return static_cast<int64_t>(value);
-}
 
 }  // namespace
 

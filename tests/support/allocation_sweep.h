@@ -1,10 +1,13 @@
-// sweep.h - the allocation sweep: a scenario runs once to count its
-// allocations, then again on a fresh context for every k with the k-th
-// allocation failing. Each run must give a documented failure code, release
-// every block, and leave the name table as the call promises: exactly as
-// before for the calls that change nothing on failure, and for the calls that
-// keep what they did before failing (assignment, declarations, BASIC runs) a
-// sound table holding only what the full run holds too.
+// allocation_sweep.h - calls run with their k-th allocation failing, for
+// every k. Each failed run must give a documented failure code, release every
+// block, and leave the name table as the call promises: exactly as before for
+// the calls that change nothing on failure, and for the calls that keep what
+// they did before failing (assignment, declarations, BASIC runs) a sound
+// table holding only what the full run holds too.
+//
+// Two drivers share the failed run: sweep() runs a scenario on a fresh
+// context for each k (the robustness tests), fail_each_allocation() runs one
+// call on the test's own context until it succeeds (the unit tests).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,9 +27,7 @@ namespace quill_sweep {
 
 using quill_test::EntryRecord;
 using quill_test::TableRecord;
-
-using quill_test::EntryRecord;
-using quill_test::TableRecord;
+using quill_test::TableSnapshot;
 
 // What a failed call may leave behind.
 enum class TableRule {
@@ -89,6 +90,34 @@ inline std::string progress_fault(const TableRecord& before, const TableRecord& 
     return {};
 }
 
+// One call with its k-th allocation failing: its result, and what is wrong
+// with the table and the blocks it left ("" when the rule allows them; only
+// meaningful when the call failed). success is the table of the full run,
+// needed by the progress rule only.
+struct FailedRun {
+    intptr_t result;
+    std::string fault;
+};
+
+inline FailedRun run_failing_at(long k, Quill_context* context, const std::function<intptr_t()>& call,
+                                TableRule rule, const TableRecord* success = nullptr) {
+    const TableSnapshot before(*context);
+    const long live = quill::testing::live_allocations();
+    quill::testing::fail_allocation_at(k);
+    const intptr_t result = call();
+    quill::testing::fail_allocation_at(0);
+    std::string fault = quill_test::table_fault(*context);
+    if (fault.empty() && rule == TableRule::unchanged) {
+        if (!(TableSnapshot(*context) == before))
+            fault = "the table changed";
+        else if (quill::testing::live_allocations() != live)
+            fault = "blocks kept by a failed call";
+    } else if (fault.empty()) {
+        fault = progress_fault(before, TableRecord(*context), *success);
+    }
+    return {result, fault};
+}
+
 inline void sweep(const Scenario& scenario) {
     SCOPED_TRACE(scenario.name);
     quill::testing::reset_allocation_counters();
@@ -115,28 +144,38 @@ inline void sweep(const Scenario& scenario) {
             Fresh context;
             ASSERT_TRUE(context.ready());
             scenario.prepare(context.get());
-            const TableRecord before(*context.get());
-            const long live = quill::testing::live_allocations();
-            quill::testing::fail_allocation_at(k);
-            const intptr_t result = scenario.call(context.get());
-            quill::testing::fail_allocation_at(0);
-            EXPECT_NE(std::find(scenario.failure_codes.begin(), scenario.failure_codes.end(), result),
+            Quill_context* q = context.get();
+            const FailedRun run = run_failing_at(k, q, [&] { return scenario.call(q); }, scenario.rule, success_table);
+            EXPECT_NE(std::find(scenario.failure_codes.begin(), scenario.failure_codes.end(), run.result),
                       scenario.failure_codes.end())
-                << "result " << result;
-            EXPECT_EQ(quill_test::table_fault(*context.get()), "");
-            const TableRecord after(*context.get());
-            if (scenario.rule == TableRule::unchanged) {
-                EXPECT_TRUE(after == before) << "the table changed";
-                EXPECT_EQ(quill::testing::live_allocations(), live) << "blocks kept by a failed call";
-            } else {
-                EXPECT_EQ(progress_fault(before, after, *success_table), "");
-            }
+                << "result " << run.result;
+            EXPECT_EQ(run.fault, "");
         }
         ASSERT_EQ(quill::testing::live_allocations(), 0) << "blocks never released";
         if (::testing::Test::HasFailure()) break;  // one report per scenario is enough
     }
     swept_points += count;
     std::printf("[ sweep    ] %-40s %ld allocations\n", scenario.name.c_str(), count);
+}
+
+// Runs call with its 1st, 2nd, ... allocation failing until it succeeds. Each
+// failing run must return failure_result and leave the table and the count of
+// live blocks exactly as they were. Returns how many runs failed.
+inline int fail_each_allocation(Quill_context* context, const std::function<intptr_t()>& call,
+                                intptr_t success_result, intptr_t failure_result) {
+    int failures = 0;
+    for (long k = 1;; ++k) {
+        const FailedRun run = run_failing_at(k, context, call, TableRule::unchanged);
+        if (run.result == success_result) break;
+        ++failures;
+        EXPECT_EQ(run.result, failure_result) << "allocation " << k;
+        EXPECT_EQ(run.fault, "") << "allocation " << k;
+        if (k > 100) {
+            ADD_FAILURE() << "the call never succeeds";
+            break;
+        }
+    }
+    return failures;
 }
 
 // A text of at least length bytes that means the same as text: white space
