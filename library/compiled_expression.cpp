@@ -690,7 +690,7 @@ CompileResult compile_values(const char* text, intptr_t count, bool in_parens, C
     // Only the ")" that closes the list may end the last value inside one; a
     // value that ends at a ")" closes it (getargs refuses that while compiling).
     if (in_parens && *c.p != ')') return CompileResult::not_covered;
-    CompileResult result = finish(c, text, -1, 0, 0, out);
+    CompileResult result = finish(c, text, -1, 0, 0, out, heap_memory);
     if (result == CompileResult::compiled) {
         (*out)->value_count = count;
         (*out)->last_given = last_given;

@@ -9,7 +9,6 @@
 #endif
 
 #include "builtin_table.h"
-#include "expression_cache.h"
 #include "memory.h"
 #include "name_table.h"
 #include "quill.h"
@@ -64,8 +63,6 @@ bool load_letter(Quill_bucket& bucket, const quill::LetterLoadRecord& record) {
 }  // namespace
 
 intptr_t QUILL_CALL Quill_init(Quill_context* context) {
-    // A context that was never released may have sat at this address.
-    quill::forget_context(context);
     context->paren_limit = 64;
     context->reserved_names = nullptr;
     context->reserved_count = 0;
@@ -86,7 +83,6 @@ intptr_t QUILL_CALL Quill_init(Quill_context* context) {
 }
 
 void QUILL_CALL Quill_term(Quill_context* context) {
-    quill::forget_context(context);
     for (int letter = QUILL_BUCKET_COUNT - 1; letter >= 0; --letter) {
         Quill_bucket& bucket = context->buckets[letter];
         for (intptr_t i = 0; i < bucket.count; ++i) quill::free_entry_storage(bucket.entries[i]);

@@ -9,7 +9,6 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include "char_classes.h"
 #include "counted_text.h"
@@ -333,7 +332,7 @@ int64_t truncate_to_int64(double value) {
 intptr_t QUILL_CALL Quill(Quill_context* context) {
     const char* text = context->expr_text;
     double value;
-    if (quill::evaluate_cached(context, text, static_cast<intptr_t>(std::strlen(text)), &value)) return 0;
+    if (quill::evaluate_cached(context, text, -1, &value)) return 0;
     return quill::evaluate_text(context, text);
 }
 

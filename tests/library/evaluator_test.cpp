@@ -468,7 +468,7 @@ TEST(Evaluator, RandomTextsStayInsideTheirBytes) {
     }
     // Reading needs no heap. Short texts come up again here, and those run
     // compiled: their compiled forms are all that is kept, within bounds.
-    EXPECT_GT(quill::testing::cache_answers(context.get()), 0);
+    EXPECT_GT(quill::testing::cache_answers(), 0);
     EXPECT_LE(quill::testing::live_allocations(), 64);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,14 +183,15 @@ TEST(ExpressionCache, RepeatedTextsRunCompiledFromTheSecondCall) {
     };
     for (const TextCase& c : covered) {
         SCOPED_TRACE(c.text);
+        quill::testing::release_thread_cache();  // the texts of the tests before
         Side cached;
         Side reading;
-        const Quill_context* q = cached.context.get();
+        const long before = quill::testing::cache_answers();
         EXPECT_EQ(compare_call(cached.context.get(), reading.context.get(), c.kind, c.text, c.count), "");
-        EXPECT_EQ(quill::testing::cache_answers(q), 0) << "the first call is read";
+        EXPECT_EQ(quill::testing::cache_answers() - before, 0) << "the first call is read";
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(compare_call(cached.context.get(), reading.context.get(), c.kind, c.text, c.count), "");
-        EXPECT_EQ(quill::testing::cache_answers(q), 3);
+        EXPECT_EQ(quill::testing::cache_answers() - before, 3);
     }
 }
 
@@ -198,16 +200,51 @@ TEST(ExpressionCache, RepeatedTextsRunCompiledFromTheSecondCall) {
 TEST(ExpressionCache, LeavesErrnoAsReadingDoes) {
     Side cached;
     Side reading;
+    const long before = quill::testing::cache_answers();
     for (const char* text : {"1.5e30*x", "x+1", "1e-400+x", "sqrt(x)-2"}) {
         for (int k = 0; k < 3; ++k) {
             SCOPED_TRACE(text);
             EXPECT_EQ(compare_call(cached.context.get(), reading.context.get(), CallKind::quill, text, 0, 7, EDOM), "");
         }
     }
-    EXPECT_GT(quill::testing::cache_answers(cached.context.get()), 0);
+    EXPECT_GT(quill::testing::cache_answers() - before, 0);
+}
+
+// Evaluates the text in place, at the caller's own address.
+double evaluate_at(TestContext& context, const char* text) {
+    context.get()->expr_text = text;
+    return Quill(context.get()) == 0 ? context.get()->result : -1.0;
+}
+
+// One buffer evaluated again (found by its address), a new buffer with the
+// same bytes (found by its fingerprint), and new bytes in the buffer that
+// answered last (the address alone proves nothing: the bytes are compared).
+TEST(ExpressionCache, FindsTextsByAddressAndByBytes) {
+    TestContext context;
+    quill_test::add_value(context, "x", 2.0);
+    char buffer[16] = "x*3+1";
+    for (int k = 0; k < 2; ++k) ASSERT_EQ(evaluate_at(context, buffer), 7.0);
+    const long before = quill::testing::cache_answers();
+    EXPECT_EQ(evaluate_at(context, buffer), 7.0);
+    const std::string copy = buffer;
+    EXPECT_EQ(evaluate_at(context, copy.c_str()), 7.0);
+    EXPECT_EQ(quill::testing::cache_answers() - before, 2);
+
+    const struct {
+        const char* text;
+        double value;
+    } changed[] = {{"x*3+2", 8.0}, {"x*3", 6.0}, {"x*3+12", 18.0}, {"x*3+1 ", 7.0}, {"x*4+1", 9.0}, {"", 0.0}};
+    for (const auto& c : changed) {
+        SCOPED_TRACE(c.text);
+        std::strcpy(buffer, "x*3+1");
+        ASSERT_EQ(evaluate_at(context, buffer), 7.0);
+        std::strcpy(buffer, c.text);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(evaluate_at(context, buffer), c.value);
+    }
 }
 
 TEST(ExpressionCache, WarmCallsAllocateNothingAndMemoryStaysBounded) {
+    quill::testing::release_thread_cache();
     TestContext context;
     quill_test::add_value(context, "x", 2.0);
     context.eval("x*3+1");
@@ -224,9 +261,14 @@ TEST(ExpressionCache, WarmCallsAllocateNothingAndMemoryStaysBounded) {
         ASSERT_EQ(context.eval(text).code, 0);
     }
     EXPECT_LE(quill::testing::live_allocations() - live, 64);
+    quill::testing::release_thread_cache();
 }
 
-TEST(ExpressionCache, ReleasesEverythingWithTheContext) {
+// The thread keeps its compiled texts past the contexts that made them; the
+// testing seam releases them, and a thread that ends releases its own (the
+// leak checker of the sanitizer builds sees any it forgets).
+TEST(ExpressionCache, CompiledTextsBelongToTheThread) {
+    quill::testing::release_thread_cache();
     quill::testing::reset_allocation_counters();
     {
         TestContext context;
@@ -237,46 +279,62 @@ TEST(ExpressionCache, ReleasesEverythingWithTheContext) {
         Quill_getargs(context.get(), &p, values, 2);
         p = text;
         Quill_getargs(context.get(), &p, values, 2);
-        EXPECT_GT(quill::testing::live_allocations(), 0);
     }
+    EXPECT_GT(quill::testing::live_allocations(), 0);
+    quill::testing::release_thread_cache();
     EXPECT_EQ(quill::testing::live_allocations(), 0);
+
+    std::thread worker([] {
+        Quill_context context{};
+        Quill_init(&context);
+        for (int k = 0; k < 3; ++k) {
+            context.expr_text = "1+2*3";
+            Quill(&context);
+        }
+        Quill_term(&context);
+    });
+    worker.join();
 }
 
 // When compiling cannot get its memory, the text is read and nothing is kept.
 TEST(ExpressionCache, AFailedAllocationOnlyMeansReading) {
-    for (long failing = 1; failing <= 2; ++failing) {
+    // 1: the thread's cache itself, 2: the text's copy, 3: its compiled form.
+    for (long failing = 1; failing <= 3; ++failing) {
+        quill::testing::release_thread_cache();
         TestContext context;
         quill_test::add_value(context, "x", 2.0);
         context.eval("x*3+1");
         const long live = quill::testing::live_allocations();
+        const long before = quill::testing::cache_answers();
         quill::testing::fail_allocations_from(failing);
         const quill_test::Evaluation second = context.eval("x*3+1");
         quill::testing::fail_allocations_from(0);
         EXPECT_EQ(second.code, 0);
         EXPECT_EQ(second.value, 7.0);
-        EXPECT_EQ(quill::testing::live_allocations(), live);
-        EXPECT_EQ(quill::testing::cache_answers(context.get()), 0);
+        EXPECT_EQ(quill::testing::cache_answers(), before);
+        if (failing < 3) {
+            EXPECT_LE(quill::testing::live_allocations() - live, 1) << failing;
+        }
+        quill::testing::release_thread_cache();
     }
 }
 
-// A context that was never released, and a new one at its address.
-TEST(ExpressionCache, ANewContextAtAnOldAddressStartsAfresh) {
-    Quill_context context{};
-    ASSERT_EQ(Quill_init(&context), 1);
-    Quill_setconst(&context, "k", 1.0);
-    context.expr_text = "k+1";
-    Quill(&context);
-    Quill(&context);
-    EXPECT_EQ(quill::testing::cache_answers(&context), 1);
-    const Quill_context first_life = context;  // kept only to free its table at the end
-    Quill_init(&context);                      // the compiled texts of the first life go
-    context.expr_text = "k+1";
-    EXPECT_EQ(Quill(&context), QUILL_UNKNOWN_NAME);
-    EXPECT_EQ(Quill(&context), QUILL_UNKNOWN_NAME);
-    EXPECT_EQ(quill::testing::cache_answers(&context), 0);
-    Quill_term(&context);
-    Quill_context old = first_life;
-    Quill_term(&old);
+// Contexts of one thread share its compiled texts, each with its own table:
+// a name another context had, or has elsewhere in its table, is looked up
+// again, and one it lacks leaves the text to the reader.
+TEST(ExpressionCache, ContextsOfOneThreadShareCompiledTexts) {
+    TestContext first;
+    TestContext second;
+    TestContext third;
+    quill_test::add_value(first, "k", 1.0);
+    quill_test::add_value(second, "a", 5.0);
+    quill_test::add_value(second, "b", 6.0);
+    quill_test::add_value(second, "k", 10.0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(first.eval("k+1").value, 2.0);
+        EXPECT_EQ(second.eval("k+1").value, 11.0);
+        EXPECT_EQ(third.eval("k+1").code, QUILL_UNKNOWN_NAME);
+    }
 }
 
 // Each thread with a context of its own, all evaluating the same texts.

@@ -1,7 +1,7 @@
 // cache_differential.h - one evaluating call made twice: through the
-// exports on a context that keeps the compiled form of texts it sees again,
-// and on a twin context that forgets them before every call and so reads
-// every text. Everything a host can see afterwards is compared: result code,
+// exports on a context whose thread keeps the compiled form of texts it sees
+// again, and on a twin context called with that cache switched off, so that
+// it reads every text. Everything a host can see afterwards is compared: result code,
 // result, cursor, expr_text, paren_depth, the text pointer and values of the
 // scanners, errno and the next number rnd draws. Host calls are counted by
 // the caller's functions. Plain C++, shared by the tests and the fuzz target.
@@ -118,8 +118,9 @@ inline std::string difference(const Outcome& cached, const Outcome& read, intptr
 inline std::string compare_call(Quill_context* cached, Quill_context* reading, CallKind kind, const std::string& text,
                                 intptr_t count, uint32_t seed = 7, int errno_before = 77) {
     const Outcome a = make_call(cached, kind, text, count, seed, errno_before);
-    quill::forget_context(reading);
+    quill::testing::use_cache(false);
     const Outcome b = make_call(reading, kind, text, count, seed, errno_before);
+    quill::testing::use_cache(true);
     return difference(a, b, count);
 }
 
