@@ -331,9 +331,12 @@ int64_t truncate_to_int64(double value) {
 
 intptr_t QUILL_CALL Quill(Quill_context* context) {
     const char* text = context->expr_text;
-    double value;
-    if (quill::evaluate_cached(context, text, -1, &value)) return 0;
-    return quill::evaluate_text(context, text);
+    const quill::CacheAnswer answer = quill::evaluate_cached(context, text, -1);
+    if (answer.answered) return 0;
+    const intptr_t code = quill::evaluate_text(context, text);
+    // Read to its end: the cursor gives the length.
+    if (code == 0 && answer.note != nullptr) quill::note_expression(answer.note, text, context->cursor - text);
+    return code;
 }
 
 intptr_t QUILL_CALL Quill_n(Quill_context* context, const char* text, intptr_t length) {
@@ -342,9 +345,9 @@ intptr_t QUILL_CALL Quill_n(Quill_context* context, const char* text, intptr_t l
         return quill::code::syntax_error;
     }
     const char* saved_text = context->expr_text;
-    double value;
     // The cache compares the caller's bytes and needs no terminated copy.
-    if (quill::evaluate_cached(context, text, length, &value)) {
+    const quill::CacheAnswer answer = quill::evaluate_cached(context, text, length);
+    if (answer.answered) {
         context->expr_text = saved_text;
         return 0;
     }
@@ -356,5 +359,6 @@ intptr_t QUILL_CALL Quill_n(Quill_context* context, const char* text, intptr_t l
     intptr_t code = quill::evaluate_text(context, copy.text());
     copy.map_back(context->cursor);
     context->expr_text = saved_text;  // the caller's text has no NUL to point at
+    if (code == 0 && answer.note != nullptr) quill::note_expression(answer.note, text, length);
     return code;
 }

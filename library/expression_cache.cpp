@@ -14,7 +14,7 @@ namespace quill {
 namespace {
 
 // Texts seen once, remembered by their fingerprint only.
-constexpr unsigned seen_count = 64;
+constexpr unsigned seen_count = 32;
 // Compiled texts per thread: sets of four, the least recently used of a set
 // making way, and a budget of bytes over all of them.
 constexpr unsigned way_count = 4;
@@ -60,11 +60,24 @@ struct Cache {
 
 // Trivially built and destroyed, so reaching it costs no guard: the first
 // sighting of a text touches only this.
+}  // namespace
+
+// An expression text read once: the address it was passed at and its
+// fingerprint.
+struct ExpressionNote {
+    const char* where;
+    uint64_t print;
+};
+
+namespace {
+
 struct ThreadState {
     Cache* cache = nullptr;
-    bool enabled = true;
+    // Texts longer are read; 0 while a test has the cache switched off.
+    intptr_t longest = max_key_length;
     long answers = 0;  // for tests only
     uint64_t seen[seen_count] = {};
+    ExpressionNote notes[pointer_count] = {};
 };
 
 constinit thread_local ThreadState state;
@@ -76,7 +89,7 @@ void release_cache(ThreadState& s);
 struct Releaser {
     ~Releaser() {
         release_cache(state);
-        state.enabled = false;  // a later thread destructor that evaluates only reads
+        state.longest = 0;  // a later thread destructor that evaluates only reads
     }
 };
 
@@ -88,7 +101,7 @@ unsigned address_place(const char* text) {
 // text of up to 24) and how the text is read. Not a hash of the whole text:
 // this runs for every text seen once, and a false match only means that a
 // text is compiled a sighting early or shares a set with another.
-uint64_t fingerprint(const char* text, intptr_t length, uint32_t tag) {
+inline uint64_t fingerprint(const char* text, intptr_t length, uint32_t tag) {
     constexpr uint64_t multiplier = 0x9E3779B97F4A7C15u;
     uint64_t first = 0;
     uint64_t middle = 0;
@@ -111,8 +124,12 @@ uint64_t fingerprint(const char* text, intptr_t length, uint32_t tag) {
     uint64_t h = (first ^ (static_cast<uint64_t>(length) << 32 | tag)) * multiplier;
     h = (h ^ middle) * multiplier;
     h = (h ^ last) * multiplier;
-    h ^= h >> 29;
-    return h | 1;  // never 0, which marks an empty place
+    return h | 1;  // never 0, which marks an empty place; the high bits are the well mixed ones
+}
+
+// Places in the tables come from the fingerprint's high bits.
+unsigned seen_place(uint64_t print) { return static_cast<unsigned>(print >> 59) % seen_count; }
+unsigned set_place(uint64_t print) { return static_cast<unsigned>(print >> 40) % set_count;
 }
 
 // A cleared entry has no address, so by_address may keep pointing at it.
@@ -125,6 +142,7 @@ void clear_entry(Cache& cache, Entry& entry) {
 
 void release_cache(ThreadState& s) {
     std::memset(s.seen, 0, sizeof s.seen);
+    std::memset(s.notes, 0, sizeof s.notes);
     if (s.cache == nullptr) return;
     for (Entry& entry : s.cache->entries)
         if (entry.print != 0) clear_entry(*s.cache, entry);
@@ -136,6 +154,8 @@ Cache* make_cache(ThreadState& s) {
     auto* cache = static_cast<Cache*>(allocate(sizeof(Cache)));
     if (cache == nullptr) return nullptr;
     *cache = Cache{};
+    // Every place starts at an empty entry, so the warm path needs no null test.
+    for (Entry*& entry : cache->by_address) entry = &cache->entries[0];
     static thread_local Releaser releaser;
     (void)releaser;
     s.cache = cache;
@@ -237,37 +257,13 @@ bool run_entry(ThreadState& s, Entry& entry, Evaluate evaluate) {
     return false;
 }
 
-// length: negative for a text that ends at its NUL.
-template <typename Evaluate>
-bool cached(const char* text, intptr_t length, uint32_t tag, Evaluate evaluate) {
-    ThreadState& s = state;
-    if (!s.enabled) return false;
+// A text noted before: found in its set, or compiled into it now. Null
+// when memory runs out.
+[[gnu::noinline]] Entry* look_up(ThreadState& s, const char* text, intptr_t length, uint32_t tag, uint64_t print) {
     Cache* cache = s.cache;
-    // The warm path: the text at the address it was passed at last time,
-    // confirmed byte for byte against the kept copy.
-    if (cache != nullptr) {
-        Entry* entry = cache->by_address[address_place(text)];
-        if (entry != nullptr && entry->where == text && entry->tag == tag &&
-            (length < 0 ? std::strcmp(entry->key, text) == 0
-                        : entry->length == length && std::memcmp(entry->key, text, static_cast<size_t>(length)) == 0)) {
-            entry->last_use = ++cache->clock;
-            return run_entry(s, *entry, evaluate);
-        }
-    }
-    if (length < 0) length = static_cast<intptr_t>(std::strlen(text));
-    if (length == 0 || length > max_key_length) return false;
-    // Compiling pays only for a text that comes back: the first time it is
-    // only noted. A text kept compiled keeps its note, so the note also says
-    // whether looking into the sets can find anything.
-    const uint64_t print = fingerprint(text, length, tag);
-    uint64_t& seen = s.seen[print % seen_count];
-    if (seen != print) {
-        seen = print;
-        return false;
-    }
-    if (cache == nullptr && (cache = make_cache(s)) == nullptr) return false;
+    if (cache == nullptr && (cache = make_cache(s)) == nullptr) return nullptr;
     ++cache->clock;
-    Entry* set = &cache->entries[(print >> 32) % set_count * way_count];
+    Entry* set = &cache->entries[set_place(print) * way_count];
     Entry* found = nullptr;
     for (unsigned way = 0; way < way_count; ++way) {
         Entry& entry = set[way];
@@ -279,26 +275,108 @@ bool cached(const char* text, intptr_t length, uint32_t tag, Evaluate evaluate) 
             break;
         }
     }
-    if (found == nullptr && (found = add_entry(*cache, set, print, text, length, tag)) == nullptr) return false;
+    if (found == nullptr && (found = add_entry(*cache, set, print, text, length, tag)) == nullptr) return nullptr;
     cache->by_address[address_place(text)] = found;
-    return run_entry(s, *found, evaluate);
+    return found;
+}
+
+// Whether the kept text is the one at text: the address alone proves nothing.
+[[gnu::noinline]] bool same_text(const Entry& entry, const char* text, intptr_t length) {
+    if (length < 0) return std::strcmp(entry.key, text) == 0;
+    return entry.length == length && std::memcmp(entry.key, text, static_cast<size_t>(length)) == 0;
+}
+
+// The kept entry of the text, or null when the caller must read it. length:
+// negative for a text that ends at its NUL. Kept short: for a text seen
+// once this is all the cache costs.
+inline Entry* find_entry(ThreadState& s, const char* text, intptr_t length, uint32_t tag) {
+    if (Cache* cache = s.cache; cache != nullptr) {
+        Entry& entry = *cache->by_address[address_place(text)];
+        if (entry.where == text && entry.tag == tag && s.longest != 0 && same_text(entry, text, length)) {
+            entry.last_use = ++cache->clock;
+            return &entry;
+        }
+    }
+    if (length < 0) length = static_cast<intptr_t>(std::strlen(text));
+    if (static_cast<uintptr_t>(length - 1) >= static_cast<uintptr_t>(s.longest)) return nullptr;
+    // Compiling pays only for a text that comes back: the first time it is
+    // only noted. A text kept compiled keeps its note, so the note also says
+    // whether looking into the sets can find anything.
+    const uint64_t print = fingerprint(text, length, tag);
+    uint64_t& seen = s.seen[seen_place(print)];
+    if (seen != print) {
+        seen = print;
+        return nullptr;
+    }
+    return look_up(s, text, length, tag, print);
+}
+
+constexpr uint32_t expression_tag = reading_tag(Reading::expression, 0);
+
+// Runs the kept or noted text's compiled form.
+[[gnu::noinline]] CacheAnswer answer(ThreadState& s, Entry* entry, Quill_context* context, const char* text) {
+    if (entry == nullptr) return {false, nullptr};
+    double value;
+    return {run_entry(s, *entry,
+                      [&](CompiledExpression& compiled) { return evaluate_compiled(context, compiled, text, &value); }),
+            nullptr};
+}
+
+// The kept text last passed at this address, if the bytes are the same.
+[[gnu::noinline]] CacheAnswer answer_kept(ThreadState& s, Quill_context* context, const char* text,
+                                          intptr_t length) {
+    Entry& entry = *s.cache->by_address[address_place(text)];
+    if (entry.tag != expression_tag || s.longest == 0 || !same_text(entry, text, length))
+        return {false, s.longest != 0 ? &s.notes[address_place(text)] : nullptr};
+    entry.last_use = ++s.cache->clock;
+    return answer(s, &entry, context, text);
+}
+
+// A text read at this very address before: the same bytes are compiled now.
+[[gnu::noinline]] CacheAnswer answer_noted(ThreadState& s, Quill_context* context, const char* text,
+                                           intptr_t length) {
+    if (s.longest == 0) return {false, nullptr};
+    if (length < 0) length = static_cast<intptr_t>(std::strlen(text));
+    if (static_cast<uintptr_t>(length - 1) >= static_cast<uintptr_t>(max_key_length)) return {false, nullptr};
+    const uint64_t print = fingerprint(text, length, expression_tag);
+    ExpressionNote& note = s.notes[address_place(text)];
+    if (print != note.print) return {false, &note};  // other bytes there now
+    return answer(s, look_up(s, text, length, expression_tag, print), context, text);
 }
 
 }  // namespace
 
-bool evaluate_cached(Quill_context* context, const char* text, intptr_t length, double* value) {
-    return cached(text, length, reading_tag(Reading::expression, 0), [&](CompiledExpression& compiled) {
-        return evaluate_compiled(context, compiled, text, value);
-    });
+// Kept short: for a text seen once, this and note_expression are all that
+// the cache costs. Only a kept text at the address it was passed at last
+// time, or a text read at this very address before, is looked at further;
+// every other text is noted after a successful reading, when its length is
+// known without strlen (texts that fail are never worth compiling: the
+// compiled form would give up on them).
+CacheAnswer evaluate_cached(Quill_context* context, const char* text, intptr_t length) {
+    ThreadState& s = state;
+    const unsigned place = address_place(text);
+    if (const Cache* cache = s.cache; cache != nullptr && cache->by_address[place]->where == text)
+        return answer_kept(s, context, text, length);
+    ExpressionNote& note = s.notes[place];
+    if (note.where == text) return answer_noted(s, context, text, length);
+    return {false, s.longest != 0 ? &note : nullptr};
+}
+
+void note_expression(ExpressionNote* note, const char* text, intptr_t length) {
+    if (static_cast<uintptr_t>(length - 1) >= static_cast<uintptr_t>(max_key_length)) return;
+    // By address only: the same bytes at another address are noted there in
+    // turn, and the kept form is found by its fingerprint when they come back.
+    *note = ExpressionNote{text, fingerprint(text, length, expression_tag)};
 }
 
 bool read_values_cached(Quill_context* context, const char* text, intptr_t count, bool in_parens,
                         double* values) {
     if (count < 1 || count > UINT8_MAX) return false;
-    return cached(text, -1, reading_tag(in_parens ? Reading::paren_values : Reading::values, count),
-                  [&](CompiledExpression& compiled) {
-                      return evaluate_compiled_values(context, compiled, text, values);
-                  });
+    ThreadState& s = state;
+    Entry* entry = find_entry(s, text, -1, reading_tag(in_parens ? Reading::paren_values : Reading::values, count));
+    return entry != nullptr && run_entry(s, *entry, [&](CompiledExpression& compiled) {
+               return evaluate_compiled_values(context, compiled, text, values);
+           });
 }
 
 }  // namespace quill
@@ -307,7 +385,7 @@ namespace quill::testing {
 
 long cache_answers() { return state.answers; }
 
-void use_cache(bool on) { state.enabled = on; }
+void use_cache(bool on) { state.longest = on ? max_key_length : 0; }
 
 void release_thread_cache() { release_cache(state); }
 

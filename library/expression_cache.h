@@ -2,9 +2,12 @@
 // their compiled form instead of being read each time.
 //
 // Quill, Quill_n, Quill_getargs and Quill_get_parenargs ask here first. A
-// text seen for the first time is only noted (a fingerprint of its length
-// and three of its words, no allocation); seen again soon after, it is
-// compiled and kept, and from then on it runs compiled. Whatever the
+// text seen for the first time is only noted (its address and a fingerprint
+// of its length and three of its words, no allocation); seen again soon
+// after, it is compiled and kept, and from then on it runs compiled. Kept
+// texts are found first by the address they were passed at (hosts that
+// evaluate one text again mostly pass the same buffer), confirmed against
+// the kept bytes. Whatever the
 // compiled form cannot do exactly as the reader does (see
 // compiled_expression.h) it leaves to the reader, so every answer from here
 // is the reader's answer: same value, result code, cursor and result.
@@ -26,12 +29,27 @@
 
 namespace quill {
 
-// Evaluates a text from the cache: length bytes (a NUL inside ends it, as in
-// the reader), or up to its NUL when length is negative. True with *value
-// and the context as evaluate_text leaves it after a success, expr_text set
-// to text. False when the caller must read the text; nothing has been
-// changed then.
-bool evaluate_cached(Quill_context* context, const char* text, intptr_t length, double* value);
+// The place of the calling thread where an expression text read once is
+// noted.
+struct ExpressionNote;
+
+struct CacheAnswer {
+    bool answered;  // by the compiled form
+    // Otherwise the caller reads the text and, when this is not null and the
+    // reading succeeds, notes it here with note_expression.
+    ExpressionNote* note;
+};
+
+// Evaluates an expression text from the cache: length bytes (a NUL inside
+// ends it, as in the reader), or up to its NUL when length is negative.
+// answered: the context is as evaluate_text leaves it after a success,
+// expr_text set to text. Otherwise nothing has been changed.
+CacheAnswer evaluate_cached(Quill_context* context, const char* text, intptr_t length);
+
+// Notes an expression text that was just read successfully, length its
+// bytes (where the reader stopped): the reader gives its length for free,
+// so a text seen once costs no strlen.
+void note_expression(ExpressionNote* note, const char* text, intptr_t length);
 
 // Reads count values at text (white space before it already skipped) as
 // Quill_getargs (in_parens false) or, at the byte after the "(",

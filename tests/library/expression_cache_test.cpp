@@ -217,8 +217,8 @@ double evaluate_at(TestContext& context, const char* text) {
 }
 
 // One buffer evaluated again (found by its address), a new buffer with the
-// same bytes (found by its fingerprint), and new bytes in the buffer that
-// answered last (the address alone proves nothing: the bytes are compared).
+// same bytes, and new bytes in the buffer that answered last (the address
+// alone proves nothing: the bytes are compared).
 TEST(ExpressionCache, FindsTextsByAddressAndByBytes) {
     TestContext context;
     quill_test::add_value(context, "x", 2.0);
@@ -226,9 +226,13 @@ TEST(ExpressionCache, FindsTextsByAddressAndByBytes) {
     for (int k = 0; k < 2; ++k) ASSERT_EQ(evaluate_at(context, buffer), 7.0);
     const long before = quill::testing::cache_answers();
     EXPECT_EQ(evaluate_at(context, buffer), 7.0);
+    // At a new address a text is read once and noted; from then on the kept
+    // form is found by its bytes, not compiled again.
     const std::string copy = buffer;
-    EXPECT_EQ(evaluate_at(context, copy.c_str()), 7.0);
+    const long allocations = quill::testing::allocation_count();
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(evaluate_at(context, copy.c_str()), 7.0);
     EXPECT_EQ(quill::testing::cache_answers() - before, 2);
+    EXPECT_EQ(quill::testing::allocation_count(), allocations);
 
     const struct {
         const char* text;
