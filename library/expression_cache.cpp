@@ -13,7 +13,7 @@
 namespace quill {
 namespace {
 
-// Texts seen once, remembered by their fingerprint only.
+// Scanned texts seen once, remembered by their fingerprint only.
 constexpr unsigned seen_count = 32;
 // Compiled texts per thread: sets of four, the least recently used of a set
 // making way, and a budget of bytes over all of them.
@@ -58,8 +58,6 @@ struct Cache {
     Entry entries[set_count * way_count];
 };
 
-// Trivially built and destroyed, so reaching it costs no guard: the first
-// sighting of a text touches only this.
 }  // namespace
 
 // An expression text read once: the address it was passed at and its
@@ -71,6 +69,8 @@ struct ExpressionNote {
 
 namespace {
 
+// Trivially built and destroyed, so reaching it costs no guard: a text seen
+// once touches only this.
 struct ThreadState {
     Cache* cache = nullptr;
     // Texts longer are read; 0 while a test has the cache switched off.
@@ -124,13 +124,12 @@ inline uint64_t fingerprint(const char* text, intptr_t length, uint32_t tag) {
     uint64_t h = (first ^ (static_cast<uint64_t>(length) << 32 | tag)) * multiplier;
     h = (h ^ middle) * multiplier;
     h = (h ^ last) * multiplier;
-    return h | 1;  // never 0, which marks an empty place; the high bits are the well mixed ones
+    return h | 1;  // never 0, which marks an empty place
 }
 
-// Places in the tables come from the fingerprint's high bits.
+// Places in the tables come from the fingerprint's high bits, the well mixed ones.
 unsigned seen_place(uint64_t print) { return static_cast<unsigned>(print >> 59) % seen_count; }
-unsigned set_place(uint64_t print) { return static_cast<unsigned>(print >> 40) % set_count;
-}
+unsigned set_place(uint64_t print) { return static_cast<unsigned>(print >> 40) % set_count; }
 
 // A cleared entry has no address, so by_address may keep pointing at it.
 void clear_entry(Cache& cache, Entry& entry) {
@@ -286,9 +285,10 @@ bool run_entry(ThreadState& s, Entry& entry, Evaluate evaluate) {
     return entry.length == length && std::memcmp(entry.key, text, static_cast<size_t>(length)) == 0;
 }
 
-// The kept entry of the text, or null when the caller must read it. length:
-// negative for a text that ends at its NUL. Kept short: for a text seen
-// once this is all the cache costs.
+// The scanners' way, whose reading does not end at the end of the text: the
+// kept entry of the text, or null when the caller must read it. length:
+// negative for a text that ends at its NUL. A text seen once is measured
+// and its fingerprint marked as seen.
 inline Entry* find_entry(ThreadState& s, const char* text, intptr_t length, uint32_t tag) {
     if (Cache* cache = s.cache; cache != nullptr) {
         Entry& entry = *cache->by_address[address_place(text)];
@@ -300,7 +300,7 @@ inline Entry* find_entry(ThreadState& s, const char* text, intptr_t length, uint
     if (length < 0) length = static_cast<intptr_t>(std::strlen(text));
     if (static_cast<uintptr_t>(length - 1) >= static_cast<uintptr_t>(s.longest)) return nullptr;
     // Compiling pays only for a text that comes back: the first time it is
-    // only noted. A text kept compiled keeps its note, so the note also says
+    // only marked. A text kept compiled keeps its mark, so the mark also says
     // whether looking into the sets can find anything.
     const uint64_t print = fingerprint(text, length, tag);
     uint64_t& seen = s.seen[seen_place(print)];
