@@ -14,6 +14,7 @@
 #include "name_reader.h"
 #include "name_table.h"
 #include "result_codes.h"
+#include "truncation.h"
 #include "variables.h"
 
 namespace quill {

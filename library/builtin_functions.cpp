@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "builtin_constants.h"
-#include "evaluator.h"
 #include "random.h"
+#include "truncation.h"
 
 #ifdef _WIN32
 extern "C" double __cdecl _jn(int order, double x);
@@ -44,13 +44,6 @@ double library_result(double value) {
         errno = 0;
     }
     return value;
-}
-
-// Truncation toward zero to 32 bits; like truncate_to_int64, a value outside
-// the range becomes the most negative integer, as the processor's conversion does.
-int32_t truncate_to_int32(double value) {
-    if (value > -2147483649.0 && value < 2147483648.0) return static_cast<int32_t>(value);
-    return INT32_MIN;
 }
 
 bool outside_factorial_range(int64_t n) { return n < 0 || n > 170; }

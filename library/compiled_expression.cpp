@@ -1,9 +1,9 @@
 // compiled_expression.cpp - compiling expression texts into postfix
 // instructions and running them.
 //
-// The compiler follows the evaluator token by token: the same literal and
-// operator readers, the same sign and logical-not rules, the same grouping of
-// a level by precedence passes. It only builds a tree where the evaluator
+// The compiler follows the evaluator token by token: the same token kinds
+// (tokens.h), the same literal and operator readers, the same sign and
+// logical-not rules, the same grouping of a level by precedence passes. It only builds a tree where the evaluator
 // computes, and refuses (leaves the text to the evaluator) wherever the
 // evaluator would fail whatever the table holds.
 
@@ -24,6 +24,8 @@
 #include "name_reader.h"
 #include "name_table.h"
 #include "operators.h"
+#include "tokens.h"
+#include "truncation.h"
 
 namespace quill {
 namespace {
@@ -83,8 +85,10 @@ constexpr bool operator_codes_in_threes() {
            static_cast<int>(Code::remainder_value) == static_cast<int>(Code::remainder) + 2;
 }
 static_assert(operator_codes_in_threes());
-// An instruction keeps its operator kind or argument count in one byte.
+// An instruction keeps its operator kind or argument count in one byte, a
+// node its operands in 16 bits and an instruction its name in 16 bits.
 static_assert(OP_OR <= UINT8_MAX && QUILL_MAX_ARGUMENTS <= UINT8_MAX);
+static_assert(max_nodes <= INT16_MAX && max_names <= UINT16_MAX);
 
 struct Instruction {
     Code code;
@@ -235,13 +239,26 @@ intptr_t compile_name(Compiler& c) {
     return node;
 }
 
+using TokenReader = intptr_t (*)(const char*& cursor, Level& level);
+
+// The evaluator's own reader of each kind of token that needs no more than
+// a cursor and the level: the literals and the operators.
+TokenReader token_reader(TokenKind kind) {
+    switch (kind) {
+    case TOKEN_NUMBER: return read_number;
+    case TOKEN_CHAR_CONSTANT: return read_char_constant;
+    case TOKEN_ADDITIVE: return read_additive_operator;
+    case TOKEN_MULTIPLICATIVE: return read_multiplicative_operator;
+    case TOKEN_SINGLE_OPERATOR: return read_single_operator;
+    case TOKEN_COMPOUND_OPERATOR: return read_compound_operator;
+    default: return nullptr;
+    }
+}
+
 // Reads a literal with the evaluator's own reader into a level of its own.
-intptr_t compile_literal(Compiler& c, intptr_t (*reader)(Quill_context*, Level&)) {
-    Quill_context scratch{};
-    scratch.cursor = c.p;
+intptr_t compile_literal(Compiler& c, TokenReader reader) {
     Level level;
-    if (reader(&scratch, level) != 0) return refused;
-    c.p = scratch.cursor;
+    if (reader(c.p, level) != 0) return refused;
     return add_node(c, Code::constant, 0, -1, level.operands[0]);
 }
 
@@ -293,43 +310,45 @@ intptr_t compile_level(Compiler& c) {
 
     LevelNodes nodes;
     Level& level = nodes.level;
-    Quill_context scratch{};
-    for (bool ended = false; !ended;) {
-        const unsigned char byte = static_cast<unsigned char>(*c.p);
-        if (has_class(*c.p, CC_WHITE)) {
+    for (;;) {
+        const TokenKind kind = token_kind_of(*c.p);
+        switch (kind) {
+        case TOKEN_WHITE:
             c.p = skip_white(c.p);
-        } else if (has_class(*c.p, CC_LEVEL_END)) {
-            ended = true;
-        } else if (byte == ')') {
-            if (--c.paren_depth < 0) return refused;
-            ended = true;
-        } else if (byte == '(') {
+            continue;
+        case TOKEN_NUMBER:
+        case TOKEN_CHAR_CONSTANT:
+            if (!push_node(c, nodes, compile_literal(c, token_reader(kind)))) return refused;
+            continue;
+        case TOKEN_NAME:
+            if (!push_node(c, nodes, compile_name(c))) return refused;
+            continue;
+        case TOKEN_ADDITIVE:
+        case TOKEN_MULTIPLICATIVE:
+        case TOKEN_SINGLE_OPERATOR:
+        case TOKEN_COMPOUND_OPERATOR:
+            if (token_reader(kind)(c.p, level) != 0) return refused;
+            continue;
+        case TOKEN_OPEN_PAREN: {
             if (++c.paren_depth > c.deepest) c.deepest = c.paren_depth;
             ++c.p;
             intptr_t inner = compile_nested(c);
             if (inner == refused || *c.p != ')') return refused;  // ended at "," or the end
             ++c.p;
             if (!push_node(c, nodes, inner)) return refused;
-        } else if (has_class(*c.p, CC_DIGIT) || byte == '.') {
-            if (!push_node(c, nodes, compile_literal(c, read_number))) return refused;
-        } else if (byte == '\'') {
-            if (!push_node(c, nodes, compile_literal(c, read_char_constant))) return refused;
-        } else if (has_class(*c.p, CC_LETTER)) {
-            if (!push_node(c, nodes, compile_name(c))) return refused;
-        } else if (has_class(*c.p, CC_OPERATOR)) {
-            scratch.cursor = c.p;
-            intptr_t result;
-            if (byte == '+' || byte == '-')
-                result = read_additive_operator(&scratch, level);
-            else if (byte == '!' || byte == '<' || byte == '>')
-                result = read_compound_operator(&scratch, level);
-            else
-                result = read_single_operator(&scratch, level);
-            if (result != 0) return refused;
-            c.p = scratch.cursor;
-        } else {
-            return refused;  // character memory, or a byte that starts no token
+            continue;
         }
+        case TOKEN_CLOSE_PAREN:
+            if (--c.paren_depth < 0) return refused;
+            break;
+        case TOKEN_LEVEL_END:
+            break;
+        case TOKEN_CHAR_MEMORY:  // the host may change the memory between two evaluations
+        case TOKEN_INVALID:
+        case TOKEN_KIND_COUNT:
+            return refused;
+        }
+        break;  // the level has ended
     }
 
     if (level.operand_count == 0 && level.op_count == 0) return add_node(c, Code::constant, 0, -1);

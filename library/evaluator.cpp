@@ -18,6 +18,8 @@
 #include "name_table.h"
 #include "operators.h"
 #include "result_codes.h"
+#include "tokens.h"
+#include "truncation.h"
 
 namespace quill {
 namespace {
@@ -29,49 +31,6 @@ namespace {
 // thread with a 1 MiB stack with room to spare for the caller. Deeper texts
 // are refused with -5.
 constexpr intptr_t max_nesting = 256;
-
-// The first byte of a token selects its handler.
-enum TokenKind : uint8_t {
-    TOKEN_INVALID,
-    TOKEN_NUMBER,
-    TOKEN_NAME,
-    TOKEN_ADDITIVE,
-    TOKEN_MULTIPLICATIVE,
-    TOKEN_SINGLE_OPERATOR,
-    TOKEN_COMPOUND_OPERATOR,
-    TOKEN_OPEN_PAREN,
-    TOKEN_CLOSE_PAREN,
-    TOKEN_CHAR_CONSTANT,
-    TOKEN_CHAR_MEMORY,
-    TOKEN_WHITE,
-    TOKEN_LEVEL_END,
-    TOKEN_KIND_COUNT,
-};
-
-constexpr std::array<TokenKind, 256> make_token_kinds() {
-    std::array<TokenKind, 256> kinds{};  // TOKEN_INVALID everywhere else
-    auto set = [&kinds](const char* bytes, TokenKind kind) {
-        for (const char* p = bytes; *p != 0; ++p) kinds[static_cast<unsigned char>(*p)] = kind;
-    };
-    set(".0123456789", TOKEN_NUMBER);
-    for (unsigned c = 'A'; c <= 'Z'; ++c) kinds[c] = kinds[c | 0x20] = TOKEN_NAME;
-    set("+-", TOKEN_ADDITIVE);
-    set("%*/", TOKEN_MULTIPLICATIVE);
-    set("&=^|~", TOKEN_SINGLE_OPERATOR);
-    set("!<>", TOKEN_COMPOUND_OPERATOR);
-    set("(", TOKEN_OPEN_PAREN);
-    set(")", TOKEN_CLOSE_PAREN);
-    set("'", TOKEN_CHAR_CONSTANT);
-    for (unsigned c = 0xB1; c <= 0xDD; ++c) kinds[c] = TOKEN_CHAR_MEMORY;  // half-width katakana
-    set("\t\n\v\f\r ", TOKEN_WHITE);
-    set(",", TOKEN_LEVEL_END);
-    kinds[0] = TOKEN_LEVEL_END;
-    return kinds;
-}
-
-constexpr std::array<TokenKind, 256> token_kind = make_token_kinds();
-
-constexpr unsigned char first_char_memory_byte = 0xB1;
 
 // What a handler tells the loop of its level.
 enum class Step { go_on, level_end, failed };
@@ -182,7 +141,7 @@ Step read_element(Reader& reader, Level& level, const Quill_entry* entry, const 
 Step handle_invalid(Reader& reader, Level&) { return outcome(reader, code::syntax_error); }
 
 Step handle_number(Reader& reader, Level& level) {
-    return outcome(reader, read_number(reader.context, level));
+    return outcome(reader, read_number(reader.context->cursor, level));
 }
 
 Step handle_name(Reader& reader, Level& level) {
@@ -211,19 +170,19 @@ Step handle_name(Reader& reader, Level& level) {
 }
 
 Step handle_additive(Reader& reader, Level& level) {
-    return outcome(reader, read_additive_operator(reader.context, level));
+    return outcome(reader, read_additive_operator(reader.context->cursor, level));
 }
 
 Step handle_multiplicative(Reader& reader, Level& level) {
-    return outcome(reader, read_multiplicative_operator(reader.context, level));
+    return outcome(reader, read_multiplicative_operator(reader.context->cursor, level));
 }
 
 Step handle_single_operator(Reader& reader, Level& level) {
-    return outcome(reader, read_single_operator(reader.context, level));
+    return outcome(reader, read_single_operator(reader.context->cursor, level));
 }
 
 Step handle_compound_operator(Reader& reader, Level& level) {
-    return outcome(reader, read_compound_operator(reader.context, level));
+    return outcome(reader, read_compound_operator(reader.context->cursor, level));
 }
 
 Step handle_open_paren(Reader& reader, Level& level) {
@@ -246,7 +205,7 @@ Step handle_close_paren(Reader& reader, Level&) {
 }
 
 Step handle_char_constant(Reader& reader, Level& level) {
-    return outcome(reader, read_char_constant(reader.context, level));
+    return outcome(reader, read_char_constant(reader.context->cursor, level));
 }
 
 Step handle_char_memory(Reader& reader, Level& level) {
@@ -266,14 +225,37 @@ Step handle_white(Reader& reader, Level&) {
 
 Step handle_level_end(Reader&, Level&) { return Step::level_end; }
 
-constexpr Handler handlers[] = {
-    handle_invalid,           handle_number,        handle_name,
-    handle_additive,          handle_multiplicative, handle_single_operator,
-    handle_compound_operator, handle_open_paren,    handle_close_paren,
-    handle_char_constant,     handle_char_memory,   handle_white,
-    handle_level_end,
+// Each kind with its handler; the table below is filled from these pairs, so
+// the order of TokenKind does not matter here.
+struct KindHandler {
+    TokenKind kind;
+    Handler handler;
 };
-static_assert(std::size(handlers) == TOKEN_KIND_COUNT);
+
+constexpr KindHandler kind_handlers[] = {
+    {TOKEN_INVALID, handle_invalid},                     {TOKEN_NUMBER, handle_number},
+    {TOKEN_NAME, handle_name},                           {TOKEN_ADDITIVE, handle_additive},
+    {TOKEN_MULTIPLICATIVE, handle_multiplicative},       {TOKEN_SINGLE_OPERATOR, handle_single_operator},
+    {TOKEN_COMPOUND_OPERATOR, handle_compound_operator}, {TOKEN_OPEN_PAREN, handle_open_paren},
+    {TOKEN_CLOSE_PAREN, handle_close_paren},             {TOKEN_CHAR_CONSTANT, handle_char_constant},
+    {TOKEN_CHAR_MEMORY, handle_char_memory},             {TOKEN_WHITE, handle_white},
+    {TOKEN_LEVEL_END, handle_level_end},
+};
+
+constexpr std::array<Handler, TOKEN_KIND_COUNT> make_handlers() {
+    std::array<Handler, TOKEN_KIND_COUNT> table{};
+    for (const KindHandler& pair : kind_handlers) table[pair.kind] = pair.handler;
+    return table;
+}
+
+constexpr std::array<Handler, TOKEN_KIND_COUNT> handlers = make_handlers();
+
+constexpr bool every_kind_handled() {
+    for (Handler handler : handlers)
+        if (handler == nullptr) return false;
+    return true;
+}
+static_assert(every_kind_handled());
 
 intptr_t evaluate_level(Reader& reader) {
     Quill_context* context = reader.context;
@@ -285,7 +267,7 @@ intptr_t evaluate_level(Reader& reader) {
 
     Level level;
     for (;;) {
-        Step step = handlers[token_kind[static_cast<unsigned char>(*context->cursor)]](reader, level);
+        Step step = handlers[token_kind_of(*context->cursor)](reader, level);
         if (step == Step::go_on) continue;
         if (step == Step::failed) return reader.failure;
         break;
@@ -319,12 +301,6 @@ intptr_t evaluate_text(Quill_context* context, const char* text) {
     if (code == 0 && *context->cursor != 0) code = code::syntax_error;  // ended at "," or ")"
     if (code != 0) context->result = 0.0;
     return code;
-}
-
-int64_t truncate_to_int64(double value) {
-    // -2^63 is representable; 2^63 is the first value out of range. NaN fails both tests.
-    if (value >= -9223372036854775808.0 && value < 9223372036854775808.0) return static_cast<int64_t>(value);
-    return INT64_MIN;
 }
 
 }  // namespace quill

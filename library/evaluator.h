@@ -22,8 +22,4 @@ intptr_t evaluate(Quill_context* context);
 // the text (-1) afterwards. result is 0.0 after any failure.
 intptr_t evaluate_text(Quill_context* context, const char* text);
 
-// A value truncated toward zero to a signed 64-bit integer; values outside
-// that range (and NaN) give the most negative integer.
-int64_t truncate_to_int64(double value);
-
 }  // namespace quill

@@ -128,15 +128,15 @@ intptr_t parse_radix_digits(const char* first, const char* end, int radix, Level
     return push_operand(level, static_cast<double>(value));
 }
 
-intptr_t read_number(Quill_context* context, Level& level) {
-    const char* start = context->cursor;
+intptr_t read_number(const char*& cursor, Level& level) {
+    const char* start = cursor;
     const char first = *start;
     const char* p = skip_white(start + 1);
 
     // A lone digit needs no conversion.
     if (has_class(*p, CC_SEPARATOR)) {
         if (first == '.') return code::lone_period;
-        context->cursor = p;
+        cursor = p;
         return push_operand(level, first - '0');
     }
 
@@ -153,7 +153,7 @@ intptr_t read_number(Quill_context* context, Level& level) {
     if (has_class(last, CC_LETTER)) {
         const char suffix_letter = static_cast<char>(fold_case(last));
         if (const RadixSuffix* suffix = find_suffix(suffix_letter)) {
-            context->cursor = p;
+            cursor = p;
             return parse_radix_digits(text, text + length - 1, suffix->radix, level);
         }
         if (suffix_letter != 'e') return code::bad_radix;
@@ -171,7 +171,7 @@ intptr_t read_number(Quill_context* context, Level& level) {
 
     double plain = 0.0;
     if (read_plain_decimal(text, length, &plain)) {
-        context->cursor = p;
+        cursor = p;
         return push_operand(level, plain);
     }
 
@@ -183,12 +183,12 @@ intptr_t read_number(Quill_context* context, Level& level) {
     if (!strtod_c_locale(text, &converted_end, &value)) return code::out_of_memory;
     if (converted_end != text + length) return code::bad_real;
     if (errno == ERANGE) return code::overflow;
-    context->cursor = p;
+    cursor = p;
     return push_operand(level, value);
 }
 
-intptr_t read_char_constant(Quill_context* context, Level& level) {
-    const char* quote = context->cursor;
+intptr_t read_char_constant(const char*& cursor, Level& level) {
+    const char* quote = cursor;
     const char c = quote[1];
     unsigned char value = 0;
     const char* after = nullptr;
@@ -209,7 +209,7 @@ intptr_t read_char_constant(Quill_context* context, Level& level) {
         value = static_cast<unsigned char>(c);
         after = quote + 3;
     }
-    context->cursor = after;
+    cursor = after;
     return push_operand(level, value);
 }
 

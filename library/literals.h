@@ -1,13 +1,12 @@
 // literals.h - the readers of numeric literals and character constants.
 //
-// Each reader starts at the context's cursor, pushes the value into the
+// Each reader starts at the cursor it is given, pushes the value into the
 // level (push_operand applies a pending sign or logical not) and leaves the
-// cursor on the first byte after the literal.
+// cursor on the first byte after the literal. The evaluator passes its
+// context's cursor, the compiler of expressions its own.
 #pragma once
 
 #include <cstdint>
-
-#include "quill.h"
 
 namespace quill {
 
@@ -20,11 +19,11 @@ inline constexpr intptr_t literal_capacity = 33;
 // with a radix suffix (b, o, d, h). Returns 0 or a result code; after an
 // error the cursor is still on the first byte, except after a bad radix
 // digit, when it is on the byte that ended the literal.
-intptr_t read_number(Quill_context* context, Level& level);
+intptr_t read_number(const char*& cursor, Level& level);
 
 // Cursor on a single quote: one byte or one escape between single quotes.
 // Returns 0 or a result code with the cursor on the opening quote.
-intptr_t read_char_constant(Quill_context* context, Level& level);
+intptr_t read_char_constant(const char*& cursor, Level& level);
 
 // Converts the bytes [first, end) in radix 2, 8, 10 or 16 and pushes the
 // value; values saturate at 4294967295. Returns 0, the radix's code for a

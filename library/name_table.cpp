@@ -16,12 +16,6 @@
 namespace quill {
 namespace {
 
-constexpr const char* basic_words[] = {
-    "continue", "restore", "return", "break", "endif", "gosub", "data",
-    "else",     "goto",    "next",   "read",  "skip",  "dim",   "end",
-    "for",      "rem",     "if",     "on",    "step",  "then",  "to",
-};
-
 bool is_reserved_by_host(const Quill_context* context, const char* name) {
     if (context->reserved_names == nullptr) return false;
     for (intptr_t i = 0; i < context->reserved_count; ++i) {
@@ -140,12 +134,6 @@ Quill_entry* search_hinted(Quill_context* context, const HintedName& hinted) {
     Quill_entry* entry = find_in_bucket(bucket, hinted.name);
     if (entry != nullptr) hinted.hint = entry - bucket.entries;
     return entry;
-}
-
-bool is_basic_word(const char* name) {
-    for (const char* word : basic_words)
-        if (same_name(word, name)) return true;
-    return false;
 }
 
 Quill_bucket* check_new_name(Quill_context* context, const char* name) {

@@ -92,7 +92,9 @@ inline double* element_at(const Quill_entry& array, intptr_t position) {
     return &array.payload.array.data[position];
 }
 
-// True for the 21 BASIC words ("continue" ... "to"), case ignored.
+// True for the BASIC words, case ignored: the statement keywords and the
+// words inside statements (then, to, step). Defined beside the keyword table
+// in basic/prepare.cpp, from which the list is taken.
 bool is_basic_word(const char* name);
 
 // The name rules for a new name. Gives the bucket the name would go into, or

@@ -78,31 +78,31 @@ intptr_t push_operand(Level& level, double value) {
     });
 }
 
-intptr_t read_additive_operator(Quill_context* context, Level& level) {
-    intptr_t code = append_operator(level, single_kind[static_cast<unsigned char>(*context->cursor)]);
+intptr_t read_additive_operator(const char*& cursor, Level& level) {
+    intptr_t code = append_operator(level, single_kind[static_cast<unsigned char>(*cursor)]);
     if (code != 0) return code;
     ++level.sign_count;
-    ++context->cursor;
+    ++cursor;
     return 0;
 }
 
-intptr_t read_multiplicative_operator(Quill_context* context, Level& level) {
-    intptr_t code = append_operator(level, single_kind[static_cast<unsigned char>(*context->cursor)]);
+intptr_t read_multiplicative_operator(const char*& cursor, Level& level) {
+    intptr_t code = append_operator(level, single_kind[static_cast<unsigned char>(*cursor)]);
     if (code != 0) return code;
-    ++context->cursor;
+    ++cursor;
     return 0;
 }
 
-intptr_t read_single_operator(Quill_context* context, Level& level) {
+intptr_t read_single_operator(const char*& cursor, Level& level) {
     // No lookahead: == is two equality operators, && two ands.
-    return read_multiplicative_operator(context, level);
+    return read_multiplicative_operator(cursor, level);
 }
 
-intptr_t read_compound_operator(Quill_context* context, Level& level) {
+intptr_t read_compound_operator(const char*& cursor, Level& level) {
     if (level.op_count == level_capacity) return code::too_many_terms;
-    char first = *context->cursor;
+    char first = *cursor;
     OperatorKind kind = single_kind[static_cast<unsigned char>(first)];
-    const char* next = skip_white(context->cursor + 1);
+    const char* next = skip_white(cursor + 1);
     if (has_class(*next, CC_OPERATOR)) {
         for (const OperatorPair& pair : operator_pairs) {
             if (pair.first == first && pair.second == *next) {
@@ -113,7 +113,7 @@ intptr_t read_compound_operator(Quill_context* context, Level& level) {
         }
     }
     // A byte that forms no pair stays for the next token: in a<-1 it is a sign.
-    context->cursor = next;
+    cursor = next;
     append_operator(level, kind);
     if (kind == OP_NOT) ++level.not_pending;
     return 0;

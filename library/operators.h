@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "evaluator.h"
 #include "quill.h"
 #include "result_codes.h"
+#include "truncation.h"
 
 namespace quill {
 
@@ -82,6 +82,30 @@ inline constexpr uint16_t group_of_kind[] = {
 };
 static_assert(sizeof group_of_kind / sizeof group_of_kind[0] == OP_OR + 1);
 
+// The table is read by kind, so each kind must sit at its own place (the
+// none and the not in no group: a pass never applies them); and
+// reduce_level walks the groups by shifting one bit from the power to the or.
+constexpr bool groups_in_kind_order() {
+    return group_of_kind[OP_NONE] == 0 && group_of_kind[OP_NOT] == 0 &&
+           group_of_kind[OP_MOD] == GROUP_MULTIPLICATIVE && group_of_kind[OP_MUL] == GROUP_MULTIPLICATIVE &&
+           group_of_kind[OP_DIV] == GROUP_MULTIPLICATIVE && group_of_kind[OP_ADD] == GROUP_ADDITIVE &&
+           group_of_kind[OP_POW] == GROUP_POWER && group_of_kind[OP_SUB] == GROUP_ADDITIVE &&
+           group_of_kind[OP_SHL] == GROUP_SHIFT && group_of_kind[OP_SHR] == GROUP_SHIFT &&
+           group_of_kind[OP_LT] == GROUP_RELATION && group_of_kind[OP_GT] == GROUP_RELATION &&
+           group_of_kind[OP_LE] == GROUP_RELATION && group_of_kind[OP_GE] == GROUP_RELATION &&
+           group_of_kind[OP_EQ] == GROUP_EQUALITY && group_of_kind[OP_NE] == GROUP_EQUALITY &&
+           group_of_kind[OP_AND] == GROUP_AND && group_of_kind[OP_XOR] == GROUP_XOR && group_of_kind[OP_OR] == GROUP_OR;
+}
+static_assert(groups_in_kind_order());
+constexpr bool groups_one_bit_apart() {
+    constexpr uint16_t groups[] = {GROUP_POWER,    GROUP_MULTIPLICATIVE, GROUP_ADDITIVE, GROUP_SHIFT, GROUP_RELATION,
+                                   GROUP_EQUALITY, GROUP_AND,            GROUP_XOR,      GROUP_OR};
+    for (size_t k = 1; k < sizeof groups / sizeof groups[0]; ++k)
+        if (groups[k] != groups[k - 1] << 1) return false;
+    return true;
+}
+static_assert(groups_one_bit_apart());
+
 inline uint16_t operator_group(OperatorKind kind) { return group_of_kind[kind]; }
 
 // The rules by which an operand joins a level, for values and for the
@@ -114,13 +138,14 @@ intptr_t join_operand(Level& level, Operand* operands, Operand operand, Apply ap
 // join_operand for a value of the level itself.
 intptr_t push_operand(Level& level, double value);
 
-// The operator readers of the token dispatch, each with the cursor on the
-// operator's first character. They append one kind, advance the cursor and
-// return 0, or -7 when the level already holds 64 kinds.
-intptr_t read_additive_operator(Quill_context* context, Level& level);        // + -
-intptr_t read_multiplicative_operator(Quill_context* context, Level& level);  // % * /
-intptr_t read_single_operator(Quill_context* context, Level& level);          // & = ^ | ~
-intptr_t read_compound_operator(Quill_context* context, Level& level);        // ! < > and pairs
+// The operator readers of the token dispatch, each with a cursor (the
+// evaluator's or the compiler's) on the operator's first character. They
+// append one kind, advance the cursor and return 0, or -7 when the level
+// already holds 64 kinds.
+intptr_t read_additive_operator(const char*& cursor, Level& level);        // + -
+intptr_t read_multiplicative_operator(const char*& cursor, Level& level);  // % * /
+intptr_t read_single_operator(const char*& cursor, Level& level);          // & = ^ | ~
+intptr_t read_compound_operator(const char*& cursor, Level& level);        // ! < > and pairs
 
 // a ^ b into result: 0, -3 for a power that has no real value, -10 on overflow.
 intptr_t power(double a, double b, double& result);

@@ -14,8 +14,8 @@
 namespace parapix {
 namespace {
 
-using quill::host::truncate_to_int32;
-using quill::host::truncate_to_int64;
+using quill::truncate_to_int32;
+using quill::truncate_to_int64;
 
 // Text left behind the last value of a statement.
 constexpr intptr_t missing_comma_code = QUILL_MISSING_COMMA;

@@ -24,7 +24,7 @@
 namespace qldesk {
 namespace {
 
-using quill::host::truncate_to_int64;
+using quill::truncate_to_int64;
 
 constexpr intptr_t syntax_error = QUILL_SYNTAX_ERROR;
 constexpr intptr_t variable_failed = QUILL_VARIABLE_FAILURE;

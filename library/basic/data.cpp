@@ -9,6 +9,7 @@
 #include "memory.h"
 #include "name_table.h"
 #include "result_codes.h"
+#include "truncation.h"
 #include "variables.h"
 
 namespace quill::basic {

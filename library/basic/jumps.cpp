@@ -6,6 +6,7 @@
 #include "evaluator.h"
 #include "memory.h"
 #include "result_codes.h"
+#include "truncation.h"
 
 namespace quill::basic {
 namespace {

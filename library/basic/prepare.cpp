@@ -185,6 +185,10 @@ constexpr auto keywords_by_letter = [] {
     return table;
 }();
 
+// The words inside statements (if ... then, for ... to ... step), which the
+// statements find by find_word. No name may be one of these or a keyword.
+constexpr const char* clause_words[] = {"step", "then", "to"};
+
 bool has_statement_table(const Quill_run& run) {
     return run.statements != nullptr && run.statement_count >= 1;
 }
@@ -469,3 +473,15 @@ void release_run(Quill_run& run) {
 }
 
 }  // namespace quill::basic
+
+namespace quill {
+
+bool is_basic_word(const char* name) {
+    for (const basic::Keyword& keyword : basic::keywords)
+        if (same_name(keyword.word, name)) return true;
+    for (const char* word : basic::clause_words)
+        if (same_name(word, name)) return true;
+    return false;
+}
+
+}  // namespace quill

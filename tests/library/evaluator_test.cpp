@@ -17,6 +17,7 @@
 #include "evaluator.h"
 #include "expression_cache.h"
 #include "memory.h"
+#include "truncation.h"
 
 namespace {
 
@@ -423,6 +424,18 @@ TEST(Evaluator, TruncateToInt64) {
         {HUGE_VAL, INT64_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(quill::truncate_to_int64(c.value), c.expected) << c.value;
+}
+
+// The 32-bit form (Bessel orders, the print items' column counts).
+TEST(Evaluator, TruncateToInt32) {
+    struct {
+        double value;
+        int32_t expected;
+    } cases[] = {
+        {2147483647.9, INT32_MAX},   {-2147483648.9, INT32_MIN}, {-2.9, -2},
+        {2147483648.0, INT32_MIN},   {-2147483649.0, INT32_MIN}, {std::nan(""), INT32_MIN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quill::truncate_to_int32(c.value), c.expected) << c.value;
 }
 
 // Random texts from the bytes that matter, each in a heap block of exactly its

@@ -1,7 +1,6 @@
 // Programs run end to end through qldesk's run cycle: normal ends, failures
 // and their reports, variables kept or dropped between runs, stop requests.
 
-#include <QCoreApplication>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -32,16 +31,6 @@ protected:
         if (Quill_search_param(&desk.state().context, name, &info) != 1) return false;
         if (value != nullptr) *value = *info.values;
         return true;
-    }
-
-    // Processes events until condition holds or a second is gone.
-    template <typename Condition>
-    bool wait_for(Condition condition) {
-        for (int round = 0; round < 1000 && !condition(); ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
-        return condition();
     }
 
     BoxWatcher boxes;

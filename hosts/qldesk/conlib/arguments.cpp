@@ -11,7 +11,7 @@
 namespace conlib {
 namespace {
 
-using quill::host::truncate_to_int64;
+using quill::truncate_to_int64;
 
 bool is_whitespace(char byte) {
     return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' ||

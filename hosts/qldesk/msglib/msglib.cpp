@@ -18,7 +18,7 @@
 
 namespace {
 
-using quill::host::truncate_to_int64;
+using quill::truncate_to_int64;
 
 // qldesk's own codes, which the library has no message for.
 const char* own_message(intptr_t code) {

@@ -70,8 +70,6 @@ TEST_P(SceneTest, DrawsExactlyThesePixels) {
         << scene.source;
 }
 
-const int white = 0xFFFFFF;
-
 INSTANTIATE_TEST_SUITE_P(
     Shapes, SceneTest,
     ::testing::Values(
