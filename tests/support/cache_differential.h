@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "expression_cache.h"
 #include "quill.h"
@@ -49,16 +51,28 @@ inline ptrdiff_t offset_in(const char* p, const char* text, size_t size) {
     return elsewhere;
 }
 
-// Makes one call on context. The text lives in a heap block of exactly its
-// bytes (with a NUL, except for Quill_n), so reading past it is caught by
-// the address sanitizer. count: values for the scanners.
+// The buffer that holds text for the calls, as a host keeps the text it
+// evaluates again: a heap block of exactly its bytes (with a NUL unless
+// terminated is false), so reading past it is caught by the address
+// sanitizer. The same text gets the same block while there are not too many.
+inline char* host_buffer(const std::string& text, bool terminated) {
+    thread_local std::map<std::pair<std::string, bool>, std::unique_ptr<char[]>> blocks;
+    if (blocks.size() > 512) blocks.clear();
+    std::unique_ptr<char[]>& block = blocks[{text, terminated}];
+    if (block == nullptr) {
+        const size_t size = text.size() + (terminated ? 1 : 0);
+        block.reset(new char[size == 0 ? 1 : size]);
+        if (!text.empty()) std::memcpy(block.get(), text.data(), text.size());
+        if (terminated) block[text.size()] = 0;
+    }
+    return block.get();
+}
+
+// Makes one call on context. count: values for the scanners.
 inline Outcome make_call(Quill_context* context, CallKind kind, const std::string& text, intptr_t count,
                          uint32_t seed, int errno_before) {
     const size_t size = text.size() + (kind == CallKind::quill_n ? 0 : 1);
-    std::unique_ptr<char[]> block(new char[size == 0 ? 1 : size]);
-    if (!text.empty()) std::memcpy(block.get(), text.data(), text.size());
-    if (kind != CallKind::quill_n) block[text.size()] = 0;
-    char* p = block.get();
+    char* p = host_buffer(text, kind != CallKind::quill_n);
 
     context->cursor = sentinel_text();
     context->expr_text = sentinel_text();
