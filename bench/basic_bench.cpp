@@ -1,10 +1,13 @@
 // basic_bench.cpp - speed of the BASIC interpreter on typical programs:
 // a counting loop with arithmetic, nested loops over a two-dimensional
-// array, a gosub-heavy loop, a data/read loop, and the preparation of long
-// programs (which must grow linearly with their length).
+// array, a gosub-heavy loop, a data/read loop, the preparation of long
+// programs (which must grow linearly with their length), and host statements
+// that read their arguments with Quill_getargs, in a BASIC loop and called
+// straight from C++.
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
 #include "quill.h"
@@ -21,6 +24,8 @@ public:
     }
     ~Interpreter() { Quill_term(&context_); }
 
+    Quill_program& program() { return program_; }
+
     // Runs the program and removes what it created, so every run starts alike.
     intptr_t run(const std::string& source) {
         program_.source = source.c_str();
@@ -35,15 +40,19 @@ private:
     Quill_program program_{};
 };
 
-void run_program(benchmark::State& state, const std::string& source, int64_t passes) {
-    Interpreter interpreter;
+void run_program(benchmark::State& state, Interpreter& interpreter, const std::string& source, int64_t passes) {
     for (auto _ : state) {
-        if (interpreter.run(source) != 0) {
-            state.SkipWithError("the program failed");
+        if (const intptr_t code = interpreter.run(source); code != 0) {
+            state.SkipWithError(("the program failed with " + std::to_string(code)).c_str());
             break;
         }
     }
     state.SetItemsProcessed(state.iterations() * passes);
+}
+
+void run_program(benchmark::State& state, const std::string& source, int64_t passes) {
+    Interpreter interpreter;
+    run_program(state, interpreter, source, passes);
 }
 
 void BM_CountingLoop(benchmark::State& state) {
@@ -116,5 +125,47 @@ void BM_PrepareLongProgram(benchmark::State& state) {
     run_program(state, source, state.range(0) * 5);
 }
 BENCHMARK(BM_PrepareLongProgram)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond);
+
+// A drawing statement that only reads its three arguments, as a host's
+// @pset does before it draws.
+intptr_t QUILL_CALL pset_statement(Quill_context* context, char* args, uintptr_t, void*) {
+    double values[3];
+    return Quill_getargs(context, &args, values, 3);
+}
+
+void BM_HostStatementLoop(benchmark::State& state) {
+    Interpreter interpreter;
+    Quill_user_statement statements[] = {{"pset", 4, pset_statement, nullptr}};
+    interpreter.program().statements = statements;
+    interpreter.program().statement_count = 1;
+    run_program(state, interpreter,
+                "for i = 1 to 100000\n"
+                "  @pset i % 640, i / 640, i * 3 + 1\n"
+                "next",
+                100000);
+}
+BENCHMARK(BM_HostStatementLoop)->Unit(benchmark::kMillisecond);
+
+// The same statement called by a host of its own: a fresh copy of the
+// argument text each time, as a handler gets it, read with Quill_getargs.
+void BM_GetargsCalls(benchmark::State& state) {
+    Quill_context context{};
+    Quill_init(&context);
+    Quill_substitution(&context, "x = 12", 0, nullptr, nullptr, nullptr);
+    Quill_substitution(&context, "y = 34", 0, nullptr, nullptr, nullptr);
+    Quill_substitution(&context, "c = 5", 0, nullptr, nullptr, nullptr);
+    const char arguments[] = "x, y, c * 256 + 7";
+    char copy[sizeof arguments];
+    double values[3];
+    for (auto _ : state) {
+        std::memcpy(copy, arguments, sizeof arguments);
+        char* text = copy;
+        benchmark::DoNotOptimize(Quill_getargs(&context, &text, values, 3));
+        benchmark::DoNotOptimize(values);
+    }
+    state.SetItemsProcessed(state.iterations());
+    Quill_term(&context);
+}
+BENCHMARK(BM_GetargsCalls);
 
 }  // namespace

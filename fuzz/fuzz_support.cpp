@@ -34,11 +34,13 @@ void fail(const char* target, const std::string& what) {
 }
 
 Run::Run(const char* target) : target_(target) {
+    quill::testing::release_thread_cache();
     quill::testing::reset_allocation_counters();
     quill::testing::fail_allocations_larger_than(allocation_cap);
 }
 
 Run::~Run() {
+    quill::testing::release_thread_cache();  // compiled texts are the thread's, not a leak
     const long live = quill::testing::live_allocations();
     quill::testing::reset_allocation_counters();
     require(live == 0, target_, std::to_string(live) + " blocks of the library were never released");

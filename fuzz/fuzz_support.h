@@ -98,5 +98,6 @@ int assignment(const uint8_t* data, size_t size);
 int scanning(const uint8_t* data, size_t size);
 int basic(const uint8_t* data, size_t size);
 int compiled(const uint8_t* data, size_t size);
+int cache(const uint8_t* data, size_t size);
 
 }  // namespace quill_fuzz

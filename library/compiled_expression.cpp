@@ -118,6 +118,10 @@ struct CompiledExpression {
     intptr_t target;
     intptr_t index_count;
     intptr_t value_offset;
+    // Lists of values: how many the code leaves, and which is the last that
+    // is not empty (-1 for none), whose value the scanner leaves in result.
+    intptr_t value_count;
+    intptr_t last_given;
     Instruction* instructions;
     NameReference* names;
 };
@@ -447,6 +451,8 @@ CompileResult finish(Compiler& c, const char* text, intptr_t target, intptr_t in
     compiled->target = target;
     compiled->index_count = index_count;
     compiled->value_offset = value_offset;
+    compiled->value_count = 1;
+    compiled->last_given = 0;
     *out = compiled;
     return CompileResult::compiled;
 }
@@ -678,6 +684,44 @@ CompileResult compile_assignment(const char* text, CompiledExpression** out) {
     return compile_assignment(text, out, heap_memory);
 }
 
+CompileResult compile_values(const char* text, intptr_t count, bool in_parens, CompiledExpression** out) {
+    *out = nullptr;
+    if (count < 1 || count > max_stack) return CompileResult::not_covered;
+    Compiler c;
+    start(c, text);
+    c.paren_depth = in_parens ? 1 : 0;
+    intptr_t last_given = -1;
+    for (intptr_t k = 0; k < count; ++k) {
+        if (k > 0) {
+            if (*c.p != ',') return CompileResult::not_covered;  // the text ended early, or at a ")"
+            ++c.p;
+        }
+        c.p = skip_white(c.p);
+        intptr_t root;
+        if (has_class(*c.p, CC_LEVEL_END)) {
+            root = add_node(c, Code::constant, 0, -1);  // an empty value, which leaves result alone
+        } else {
+            root = compile_level(c);
+            last_given = k;
+        }
+        if (root == refused || !emit_tree(c, root, false)) return CompileResult::not_covered;
+    }
+    // Only the ")" that closes the list may end the last value inside one; a
+    // value that ends at a ")" closes it (getargs refuses that while compiling).
+    if (in_parens && *c.p != ')') return CompileResult::not_covered;
+    CompileResult result = finish(c, text, -1, 0, 0, out, heap_memory);
+    if (result == CompileResult::compiled) {
+        (*out)->value_count = count;
+        (*out)->last_given = last_given;
+    }
+    return result;
+}
+
+size_t compiled_size(const CompiledExpression& compiled) {
+    return sizeof(CompiledExpression) + static_cast<size_t>(compiled.instruction_count) * sizeof(Instruction) +
+           static_cast<size_t>(compiled.name_count) * sizeof(NameReference);
+}
+
 void release_compiled(CompiledExpression* compiled) {
     if (compiled != nullptr) release(compiled);
 }
@@ -687,6 +731,17 @@ bool evaluate_compiled(Quill_context* context, CompiledExpression& compiled, con
     if (!run(context, compiled, stack)) return false;
     *value = stack[0];
     leave_context(context, text, compiled, stack[0]);
+    return true;
+}
+
+bool evaluate_compiled_values(Quill_context* context, CompiledExpression& compiled, const char* text,
+                              double* values) {
+    double stack[max_stack];
+    if (!run(context, compiled, stack)) return false;
+    std::memcpy(values, stack, static_cast<size_t>(compiled.value_count) * sizeof(double));
+    context->cursor = text + compiled.text_length;
+    context->paren_depth = 0;
+    if (compiled.last_given >= 0) context->result = stack[compiled.last_given];
     return true;
 }
 

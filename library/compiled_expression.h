@@ -50,12 +50,28 @@ CompileResult compile_expression(const char* text, CompiledExpression** out, con
 CompileResult compile_assignment(const char* text, CompiledExpression** out);
 CompileResult compile_assignment(const char* text, CompiledExpression** out, const CompileMemory& memory);
 
+// Compiles count comma-separated values as Quill_getargs reads them from
+// text (in_parens false: the last value ends at a comma or the end of the
+// text) or as Quill_get_parenargs reads them after its "(" (in_parens true:
+// the last value ends at the ")" that closes the list).
+CompileResult compile_values(const char* text, intptr_t count, bool in_parens, CompiledExpression** out);
+
 void release_compiled(CompiledExpression* compiled);
+
+// The bytes a compiled form holds, for callers that keep many of them.
+size_t compiled_size(const CompiledExpression& compiled);
 
 // Evaluates a compiled expression of text. True with *value and the context
 // as evaluate_text leaves it after a success; false when the text must be
 // evaluated instead (nothing has been changed).
 bool evaluate_compiled(Quill_context* context, CompiledExpression& compiled, const char* text, double* value);
+
+// Evaluates compiled values of text into values. True with the values and
+// the context (cursor on the byte where the last value ended, paren_depth
+// 0, result the last value that was not empty) as the scanner leaves them;
+// false when the text must be read instead (nothing has been changed).
+bool evaluate_compiled_values(Quill_context* context, CompiledExpression& compiled, const char* text,
+                              double* values);
 
 // Performs a compiled assignment of text. True when it is done, with the
 // context as assign leaves it; false when assign must perform it instead

@@ -12,6 +12,7 @@
 
 #include "char_classes.h"
 #include "counted_text.h"
+#include "expression_cache.h"
 #include "literals.h"
 #include "name_reader.h"
 #include "name_table.h"
@@ -305,7 +306,13 @@ intptr_t evaluate_text(Quill_context* context, const char* text) {
 }  // namespace quill
 
 intptr_t QUILL_CALL Quill(Quill_context* context) {
-    return quill::evaluate_text(context, context->expr_text);
+    const char* text = context->expr_text;
+    const quill::CacheAnswer answer = quill::evaluate_cached(context, text, -1);
+    if (answer.answered) return 0;
+    const intptr_t code = quill::evaluate_text(context, text);
+    // Read to its end: the cursor gives the length.
+    if (code == 0 && answer.note != nullptr) quill::note_expression(answer.note, text, context->cursor - text);
+    return code;
 }
 
 intptr_t QUILL_CALL Quill_n(Quill_context* context, const char* text, intptr_t length) {
@@ -313,14 +320,21 @@ intptr_t QUILL_CALL Quill_n(Quill_context* context, const char* text, intptr_t l
         context->result = 0.0;
         return quill::code::syntax_error;
     }
+    const char* saved_text = context->expr_text;
+    // The cache compares the caller's bytes and needs no terminated copy.
+    const quill::CacheAnswer answer = quill::evaluate_cached(context, text, length);
+    if (answer.answered) {
+        context->expr_text = saved_text;
+        return 0;
+    }
     quill::CountedTextCopy copy;
     if (!copy.make(text, length)) {
         context->result = 0.0;
         return quill::code::out_of_memory;
     }
-    const char* saved_text = context->expr_text;
     intptr_t code = quill::evaluate_text(context, copy.text());
     copy.map_back(context->cursor);
     context->expr_text = saved_text;  // the caller's text has no NUL to point at
+    if (code == 0 && answer.note != nullptr) quill::note_expression(answer.note, text, length);
     return code;
 }

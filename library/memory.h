@@ -47,5 +47,10 @@ long allocation_count();
 // Blocks obtained and not yet released since the last reset.
 long live_allocations();
 void reset_allocation_counters();
+// Frees the blocks the library keeps for the calling thread until it ends
+// (the compiled texts of expression_cache.h), so that a leak check counts
+// only what a test itself left behind. Call it before resetting the
+// counters and before the final count.
+void release_thread_cache();
 
 }  // namespace quill::testing

@@ -9,6 +9,7 @@
 
 #include "char_classes.h"
 #include "evaluator.h"
+#include "expression_cache.h"
 #include "name_reader.h"
 #include "name_table.h"
 #include "quill.h"
@@ -116,6 +117,10 @@ using namespace quill;
 
 intptr_t QUILL_CALL Quill_getargs(Quill_context* context, char** text, double* values, intptr_t count) {
     const char* start = skip_white(*text);
+    if (read_values_cached(context, start, count, false, values)) {
+        *text = writable(context->cursor);
+        return 0;
+    }
     *text = writable(start);
     context->cursor = start;
     context->paren_depth = 0;
@@ -131,6 +136,10 @@ intptr_t QUILL_CALL Quill_get_parenargs(Quill_context* context, char** text, dou
                                         intptr_t count) {
     const char* open = skip_white(*text);
     if (*open != '(') return code::open_paren_expected;
+    if (read_values_cached(context, open + 1, count, true, values)) {
+        *text = writable(context->cursor + 1);  // the cursor stays on the ")"
+        return 0;
+    }
     *text = writable(open + 1);
     context->cursor = open + 1;
     context->paren_depth = 1;

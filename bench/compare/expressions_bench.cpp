@@ -8,6 +8,12 @@
 // evaluation of an already parsed expression is measured as the bytecode
 // reference. Before anything is timed, every engine's values are checked
 // against Quill's, so no engine is timed producing an error.
+//
+// Quill keeps the compiled form of a text it has seen again, so the same
+// text evaluated over and over (quill) is a different case from a text seen
+// once (quill_once, which cycles through a thousand variants of each text
+// that differ only in trailing white space). The repeated case is compared
+// with muparser's bytecode and with Lua calling a chunk loaded once.
 
 #include <benchmark/benchmark.h>
 
@@ -193,6 +199,40 @@ void quill_text_to_value(benchmark::State& state, long index) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
 }
 
+// A thousand texts for each one of the selection, each seen once per
+// thousand evaluations: far more than Quill remembers, so every evaluation
+// reads its text as the first sighting of a text does. The variants differ
+// in ten bytes of trailing spaces and tabs, the same reading work for each.
+constexpr unsigned once_variants = 1024;
+
+std::vector<std::string> once_texts(long index) {
+    std::vector<std::string> texts;
+    for (unsigned variant = 0; variant < once_variants; ++variant) {
+        for (size_t i : selection(index)) {
+            std::string text = expressions[i].quill;
+            for (unsigned bit = 0; bit < 10; ++bit) text += (variant >> bit) & 1 ? '\t' : ' ';
+            texts.push_back(std::move(text));
+        }
+    }
+    return texts;
+}
+
+void quill_once(benchmark::State& state, long index) {
+    QuillEngine engine;
+    const std::vector<std::string> texts = once_texts(index);
+    const size_t per_iteration = selection(index).size();
+    size_t next = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < per_iteration; ++k) {
+            engine.context.expr_text = texts[next].c_str();
+            benchmark::DoNotOptimize(Quill(&engine.context));
+            benchmark::DoNotOptimize(engine.context.result);
+            if (++next == texts.size()) next = 0;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(per_iteration));
+}
+
 void muparser_text_to_value(benchmark::State& state, long index) {
     MuparserEngine engine;
     mu::Parser parser;
@@ -238,6 +278,25 @@ void lua_text_to_value(benchmark::State& state, long index) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(chunks.size()));
 }
 
+void lua_loaded(benchmark::State& state, long index) {
+    LuaEngine engine;
+    std::vector<int> chunks;  // registry references of the loaded functions
+    for (size_t i : selection(index)) {
+        if (luaL_loadstring(engine.state, lua_chunk(expressions[i]).c_str()) != LUA_OK)
+            fail(lua_tostring(engine.state, -1));
+        chunks.push_back(luaL_ref(engine.state, LUA_REGISTRYINDEX));
+    }
+    for (auto _ : state) {
+        for (int chunk : chunks) {
+            lua_rawgeti(engine.state, LUA_REGISTRYINDEX, chunk);
+            lua_pcall(engine.state, 0, 1, 0);
+            benchmark::DoNotOptimize(lua_tonumber(engine.state, -1));
+            lua_pop(engine.state, 1);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(chunks.size()));
+}
+
 struct Engine {
     const char* name;
     void (*run)(benchmark::State&, long);
@@ -245,9 +304,11 @@ struct Engine {
 
 const Engine engines[] = {
     {"quill", quill_text_to_value},
+    {"quill_once", quill_once},
     {"muparser", muparser_text_to_value},
     {"lua", lua_text_to_value},
     {"muparser_bytecode", muparser_bytecode},
+    {"lua_loaded", lua_loaded},
 };
 
 void register_benchmarks() {

@@ -96,23 +96,36 @@ def report_expressions(path):
         row = "whole set" if parts[0] == "set" else parts[1]
         table.setdefault(row, {})[engine] = per_item_ns(entry)
 
+    # A text seen once (quill_once) against the peers that parse every time.
     print(f"Expression text to value, CPU ns per evaluation ({machine_line(context)}):\n")
-    print("| expression | Quill | muparser set+eval | Lua load+call | muparser/Quill | Lua/Quill | muparser bytecode |")
-    print("|---|---:|---:|---:|---:|---:|---:|")
+    print("| expression | Quill | muparser set+eval | Lua load+call | muparser/Quill | Lua/Quill |")
+    print("|---|---:|---:|---:|---:|---:|")
     failures = []
     for row, values in table.items():
-        quill = values.get("quill")
+        quill = values.get("quill_once")
         ratios = {}
         for peer in ("muparser", "lua"):
             peer_value = values.get(peer)
             ratios[peer] = peer_value / quill if quill and peer_value else None
         print(f"| {row} | {fmt_ns(quill)} | {fmt_ns(values.get('muparser'))} | {fmt_ns(values.get('lua'))} "
-              f"| {fmt_ratio(ratios['muparser'])} | {fmt_ratio(ratios['lua'])} "
-              f"| {fmt_ns(values.get('muparser_bytecode'))} |")
+              f"| {fmt_ratio(ratios['muparser'])} | {fmt_ratio(ratios['lua'])} |")
         if row == "whole set":
             for peer, target in EXPRESSION_TARGETS.items():
                 if ratios[peer] is None or ratios[peer] < target:
                     failures.append(f"{peer}/Quill on the whole set is {fmt_ratio(ratios[peer])}, target {target:.0f}x")
+    print()
+
+    # The same text again: Quill's compiled texts against parsed-once peers.
+    print("The same text evaluated again, CPU ns per evaluation:\n")
+    print("| expression | Quill | muparser bytecode | Lua loaded chunk | Quill/muparser bytecode | Quill once/again |")
+    print("|---|---:|---:|---:|---:|---:|")
+    for row, values in table.items():
+        quill = values.get("quill")
+        bytecode = values.get("muparser_bytecode")
+        once = values.get("quill_once")
+        print(f"| {row} | {fmt_ns(quill)} | {fmt_ns(bytecode)} | {fmt_ns(values.get('lua_loaded'))} "
+              f"| {fmt_ratio(quill / bytecode if quill and bytecode else None)} "
+              f"| {fmt_ratio(once / quill if quill and once else None)} |")
     print()
     verdict(failures, "expressions: Quill is at least 3x faster than muparser set+eval and Lua load+call")
     return 0

@@ -310,6 +310,8 @@ TEST(Run, EveryAllocationFailureIsReportedAndLeaksNothing) {
     bool completed = false;
     long k = 1;
     for (; !completed && k < 2000; ++k) {
+        // Each pass starts without the compiled texts of the one before.
+        quill::testing::release_thread_cache();
         long start = quill::testing::live_allocations();
         Outcome outcome;
         {
@@ -321,6 +323,7 @@ TEST(Run, EveryAllocationFailureIsReportedAndLeaksNothing) {
             quill::testing::fail_allocation_at(0);
             completed = quill::testing::allocation_count() - before < k;
         }
+        quill::testing::release_thread_cache();
         EXPECT_EQ(quill::testing::live_allocations(), start) << "k = " << k;
         bool expected = outcome.code == -100 || outcome.code == 0 ||
                         (outcome.code == -207 && outcome.inner == -6) ||

@@ -15,6 +15,7 @@
 
 #include "evaluation_cases.h"
 #include "evaluator.h"
+#include "expression_cache.h"
 #include "memory.h"
 #include "truncation.h"
 
@@ -465,20 +466,26 @@ TEST(Evaluator, RandomTextsStayInsideTheirBytes) {
         context->paren_limit = round % 2 == 0 ? 64 : 3;
         std::unique_ptr<char[]> exact(new char[text.size() + 1]);
         std::memcpy(exact.get(), text.c_str(), text.size() + 1);
-        context->expr_text = exact.get();
-        intptr_t code = Quill(context.get());
-        const char* end = exact.get() + text.size();
-        ASSERT_LE(code, 0) << text;
-        ASSERT_GE(context->cursor, exact.get()) << text;
-        ASSERT_LE(context->cursor, end) << text;
-        if (code == 0) {
-            ASSERT_EQ(context->cursor, end) << text;
-            ASSERT_TRUE(std::isfinite(context->result)) << text;
-        } else {
-            ASSERT_EQ(context->result, 0.0) << text;
+        // Twice: a text that reads well runs compiled the second time.
+        for (int pass = 0; pass < 2; ++pass) {
+            context->expr_text = exact.get();
+            intptr_t code = Quill(context.get());
+            const char* end = exact.get() + text.size();
+            ASSERT_LE(code, 0) << text;
+            ASSERT_GE(context->cursor, exact.get()) << text;
+            ASSERT_LE(context->cursor, end) << text;
+            if (code == 0) {
+                ASSERT_EQ(context->cursor, end) << text;
+                ASSERT_TRUE(std::isfinite(context->result)) << text;
+            } else {
+                ASSERT_EQ(context->result, 0.0) << text;
+            }
         }
     }
-    EXPECT_EQ(quill::testing::allocation_count(), 0);
+    // Reading needs no heap: the compiled forms of the texts read twice are
+    // all that is kept, within bounds.
+    EXPECT_GT(quill::testing::cache_answers(), 0);
+    EXPECT_LE(quill::testing::live_allocations(), 64);
 }
 
 // ---- Nesting deeper than the stack allows --------------------------------

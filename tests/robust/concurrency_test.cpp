@@ -139,6 +139,7 @@ void run_thread(Host* host, const std::string* source, int index, std::atomic<in
     if (Quill(&host->context) == 0) host->report.values.push_back(host->context.result);
 
     Quill_term(&host->context);
+    quill::testing::release_thread_cache();  // the thread's compiled texts are no leak
     host->report.leaked = quill::testing::live_allocations();
 }
 

@@ -49,6 +49,7 @@ inline std::string nested(const std::string& open, const std::string& inner, siz
 class Deep {
 public:
     Deep() {
+        quill::testing::release_thread_cache();
         quill::testing::reset_allocation_counters();
         EXPECT_EQ(Quill_init(&context_), 1);
         context_.paren_limit = INTPTR_MAX;
@@ -70,6 +71,7 @@ public:
     ~Deep() {
         EXPECT_EQ(quill_test::table_fault(context_), "");
         Quill_term(&context_);
+        quill::testing::release_thread_cache();  // the thread's compiled texts are no leak
         EXPECT_EQ(quill::testing::live_allocations(), 0);
     }
     Quill_context* get() { return &context_; }

@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions,
                                            TargetCase{"assignment", quill_fuzz::assignment},
                                            TargetCase{"scanning", quill_fuzz::scanning},
                                            TargetCase{"basic", quill_fuzz::basic},
-                                           TargetCase{"compiled", quill_fuzz::compiled}),
+                                           TargetCase{"compiled", quill_fuzz::compiled},
+                                           TargetCase{"cache", quill_fuzz::cache}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

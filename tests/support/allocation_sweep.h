@@ -57,8 +57,16 @@ inline ::testing::Environment* const sweep_total = ::testing::AddGlobalTestEnvir
 // A ready context for one run of a scenario, released on every path.
 class Fresh {
 public:
-    Fresh() { ready_ = Quill_init(&context_) == 1; }
-    ~Fresh() { Quill_term(&context_); }
+    // Each run starts without the compiled texts of the runs before, so
+    // every run of a scenario allocates the same; they go with the context.
+    Fresh() {
+        quill::testing::release_thread_cache();
+        ready_ = Quill_init(&context_) == 1;
+    }
+    ~Fresh() {
+        Quill_term(&context_);
+        quill::testing::release_thread_cache();
+    }
     Fresh(const Fresh&) = delete;
     Fresh& operator=(const Fresh&) = delete;
     bool ready() const { return ready_; }
@@ -120,6 +128,7 @@ inline FailedRun run_failing_at(long k, Quill_context* context, const std::funct
 
 inline void sweep(const Scenario& scenario) {
     SCOPED_TRACE(scenario.name);
+    quill::testing::release_thread_cache();
     quill::testing::reset_allocation_counters();
 
     // The full run: its result, its table and how many allocations it makes.
