@@ -336,6 +336,19 @@ protected:
         while (timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
+    // The window as shown once its repaint timer has caught up with the
+    // canvas; on a loaded machine that may take longer than a few frames.
+    QImage shown_when_painted() {
+        QElapsedTimer timer;
+        timer.start();
+        QImage shown;
+        do {
+            let_gui_run(20);
+            shown = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        } while (shown != canvas().snapshot() && timer.elapsed() < 5000);
+        return shown;
+    }
+
     graphics_params params_{};
     QWidget* window_ = nullptr;
     std::thread thread_;
@@ -354,9 +367,7 @@ TEST_F(WindowTest, ShowsTheImageDrawnFromAnotherThread) {
                  "@line 0, 0, 639, 479, 255");
     });
     run.join();
-    let_gui_run(100);
-    EXPECT_EQ(window_->grab().toImage().convertToFormat(QImage::Format_RGB32),
-              canvas().snapshot());
+    EXPECT_EQ(shown_when_painted(), canvas().snapshot());
 }
 
 TEST_F(WindowTest, RepaintsWhileAProgramKeepsDrawing) {
@@ -383,8 +394,7 @@ TEST_F(WindowTest, RepaintsWhileAProgramKeepsDrawing) {
     }
     qint64 run_time = running.elapsed();
     run.join();
-    let_gui_run(60);
-    EXPECT_EQ(window_->grab().toImage().convertToFormat(QImage::Format_RGB32), canvas().snapshot());
+    EXPECT_EQ(shown_when_painted(), canvas().snapshot());
     // How many frames there are depends on the machine; a run this long
     // must show some in between.
     if (run_time > 300) {
@@ -451,8 +461,7 @@ TEST_F(WindowTest, ExamplesDrawTheirPictures) {
             EXPECT_TRUE(fs::exists("sales.dat"));
             continue;
         }
-        let_gui_run(80);
-        QImage shown = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage shown = shown_when_painted();
         EXPECT_EQ(shown, canvas().snapshot()) << name;
         shown.save(QString::fromStdString(std::string(QUILL_SCREENSHOT_DIR) + "/gfx-" + name + ".png"));
     }
