@@ -22,6 +22,7 @@
 
 #include "memory.h"
 #include "table_check.h"
+#include "variable_helpers.h"
 
 namespace quill_sweep {
 
@@ -194,14 +195,9 @@ inline std::string padded(const std::string& text, size_t length) {
 }
 
 
+// A variable of the populated table: a scalar unless dimensions are given.
 inline Quill_varinfo variable(const char* name, intptr_t kind, intptr_t dim1 = 1, intptr_t dim2 = 1, intptr_t temp = 0) {
-    Quill_varinfo info{};
-    std::strncpy(info.name, name, sizeof info.name - 1);
-    info.var_kind = kind;
-    info.dim1 = dim1;
-    info.dim2 = dim2;
-    info.is_temp = temp;
-    return info;
+    return quill_test::varinfo(name, kind, dim1, dim2, temp);
 }
 
 // Variables in several buckets, some temporary, arrays among them, and host names.
