@@ -15,6 +15,7 @@
 #include "conlib.h"
 #include "console.h"
 #include "cp932.h"
+#include "desk_program.h"
 #include "event.h"
 #include "line_editor.h"
 
@@ -61,17 +62,10 @@ protected:
                                                          : static_cast<void*>(&handles_);
             statements_.push_back(statement);
         }
-        program_.if_stack_size = 16;
-        program_.for_stack_size = 16;
-        program_.gosub_stack_size = 16;
-        program_.temporary_variables = 1;
-        program_.check_duplicate_labels = 1;
-        program_.check_statement_names = 1;
-        program_.statements = statements_.data();
-        program_.statement_count = static_cast<intptr_t>(statements_.size());
+        set_desk_program(program_, statements_);
         program_.host_data = &stop_;
         program_.on_poll = [](Quill_context*, void* data) -> intptr_t {
-            return static_cast<quill::platform::Event*>(data)->is_set() ? -900 : 0;
+            return static_cast<quill::platform::Event*>(data)->is_set() ? QUILL_INTERRUPTED : 0;
         };
     }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "desk_program.h"
 #include "filelib.h"
 #include "gfxlib.h"
 #include "quill.h"
@@ -51,15 +52,7 @@ public:
         add("textout", usr_textout, nullptr);
         add("pset", usr_pset, nullptr);
 
-        program_.random_seed = 1;
-        program_.if_stack_size = 16;
-        program_.for_stack_size = 16;
-        program_.gosub_stack_size = 16;
-        program_.temporary_variables = 1;
-        program_.check_duplicate_labels = 1;
-        program_.check_statement_names = 1;
-        program_.statements = statements_.data();
-        program_.statement_count = static_cast<intptr_t>(statements_.size());
+        set_desk_program(program_, statements_);
     }
     ~DeskHost() {
         filelib_close(&files_);
