@@ -33,12 +33,6 @@ double QUILL_CALL counted_host(double* args, intptr_t, intptr_t*, intptr_t side)
     return args[0] + 1.0;
 }
 
-void add_scalar(Quill_context* context, const char* name, double value) {
-    Quill_entry entry = make_entry(name, ATTR_SCALAR);
-    entry.payload.value = value;
-    quill::insert_entry(context, entry);
-}
-
 void prepare(Context& context, intptr_t side, const Input& input) {
     Quill_context* q = context.get();
     add_scalar(q, "i", 1.0);
@@ -49,27 +43,7 @@ void prepare(Context& context, intptr_t side, const Input& input) {
 }
 
 void change_table(Quill_context* context, uint8_t change, intptr_t side) {
-    if (change & 1) {  // a name in front of most others of every bucket
-        char name[3] = {0, '0', 0};
-        for (char letter = 'a'; letter <= 'z'; ++letter) {
-            name[0] = letter;
-            add_scalar(context, name, 7.0);
-        }
-    }
-    if (change & 2) {  // x and a change kinds
-        Quill_delete_param(context, "x");
-        Quill_entry array = make_entry("x", ATTR_ARRAY1);
-        array.payload.array.dim1 = 3;
-        array.payload.array.dim2 = 1;
-        quill::insert_entry(context, array);
-        Quill_delete_param(context, "a");
-        add_scalar(context, "a", 9.0);
-    }
-    if (change & 4) {  // names gone
-        Quill_delete_param(context, "m");
-        Quill_delete_param(context, "y");
-        Quill_delete_param(context, "i");
-    }
+    move_and_drop_names(context, change);
     if (change & 8) {  // a function where a name was, and new values
         Quill_setfunc(context, "y", 1, counted_host, side);
         if (Quill_entry* i = quill::find_name(context, "i")) i->payload.value = -0.5;

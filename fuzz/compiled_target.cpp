@@ -57,19 +57,6 @@ double QUILL_CALL counted_host(double* args, intptr_t, intptr_t*, intptr_t user_
     return args[0] + 1.0;
 }
 
-void add_scalar(Quill_context* context, const char* name, double value) {
-    Quill_entry entry = make_entry(name, ATTR_SCALAR);
-    entry.payload.value = value;
-    quill::insert_entry(context, entry);
-}
-
-void add_array(Quill_context* context, const char* name, intptr_t dim1, intptr_t dim2) {
-    Quill_entry entry = make_entry(name, dim2 == 1 ? ATTR_ARRAY1 : ATTR_ARRAY2);
-    entry.payload.array.dim1 = dim1;
-    entry.payload.array.dim2 = dim2;
-    quill::insert_entry(context, entry);
-}
-
 // The shared context and a few more names: loop-like scalars, an infinite
 // one, one that hides the literal FFh, a constant k, filled elements of m,
 // and a host function that counts its calls.
@@ -92,24 +79,7 @@ void add_names(Context& context, long* host_calls, const Input& input) {
 
 // The change between the two runs, chosen by the option byte.
 void change_table(Quill_context* context, uint8_t change) {
-    if (change & 1) {  // a name before most others of every bucket
-        char name[3] = {0, '0', 0};
-        for (char letter = 'a'; letter <= 'z'; ++letter) {
-            name[0] = letter;
-            add_scalar(context, name, 7.0);
-        }
-    }
-    if (change & 2) {  // x and a change kinds
-        Quill_delete_param(context, "x");
-        add_array(context, "x", 3, 1);
-        Quill_delete_param(context, "a");
-        add_scalar(context, "a", 9.0);
-    }
-    if (change & 4) {  // names gone
-        Quill_delete_param(context, "m");
-        Quill_delete_param(context, "y");
-        Quill_delete_param(context, "i");
-    }
+    move_and_drop_names(context, change);
     if (change & 8) {  // i back, after the names that moved in front of it
         add_scalar(context, "i", 2.0);
         add_scalar(context, "ia", 3.0);

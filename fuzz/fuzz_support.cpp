@@ -73,6 +73,40 @@ Quill_entry make_entry(const char* name, uintptr_t attr) {
     return entry;
 }
 
+void add_scalar(Quill_context* context, const char* name, double value) {
+    Quill_entry entry = make_entry(name, ATTR_SCALAR);
+    entry.payload.value = value;
+    quill::insert_entry(context, entry);
+}
+
+void add_array(Quill_context* context, const char* name, intptr_t dim1, intptr_t dim2) {
+    Quill_entry entry = make_entry(name, dim2 == 1 ? ATTR_ARRAY1 : ATTR_ARRAY2);
+    entry.payload.array.dim1 = dim1;
+    entry.payload.array.dim2 = dim2;
+    quill::insert_entry(context, entry);
+}
+
+void move_and_drop_names(Quill_context* context, uint8_t change) {
+    if (change & 1) {  // a name before most others of every bucket
+        char name[3] = {0, '0', 0};
+        for (char letter = 'a'; letter <= 'z'; ++letter) {
+            name[0] = letter;
+            add_scalar(context, name, 7.0);
+        }
+    }
+    if (change & 2) {  // x and a change kinds
+        Quill_delete_param(context, "x");
+        add_array(context, "x", 3, 1);
+        Quill_delete_param(context, "a");
+        add_scalar(context, "a", 9.0);
+    }
+    if (change & 4) {  // names gone
+        Quill_delete_param(context, "m");
+        Quill_delete_param(context, "y");
+        Quill_delete_param(context, "i");
+    }
+}
+
 Context::Context(const char* target) : target_(target) {
     require(Quill_init(&context_) == 1, target_, "Quill_init failed");
     auto insert = [this](const Quill_entry& entry) {

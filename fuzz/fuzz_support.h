@@ -41,6 +41,16 @@ private:
 // A zeroed entry with a name and attribute bits, for filling a table directly.
 Quill_entry make_entry(const char* name, uintptr_t attr);
 
+// A scalar or an array put into the table directly (an array's storage is
+// left for the table to make).
+void add_scalar(Quill_context* context, const char* name, double value);
+void add_array(Quill_context* context, const char* name, intptr_t dim1, intptr_t dim2);
+
+// What a host may do to the table between two evaluations of the same texts,
+// chosen by bits 1, 2 and 4 of change: a name in front of most others of
+// every bucket; x and a change kinds; m, y and i deleted.
+void move_and_drop_names(Quill_context* context, uint8_t change);
+
 // Reports a broken promise of the library and aborts, so that libFuzzer and
 // the regression test both stop on it.
 [[noreturn]] void fail(const char* target, const std::string& what);
