@@ -269,8 +269,10 @@ int basic(const uint8_t* data, size_t size) {
     require(host.starts <= 1 && host.ends <= host.starts, target, "on_start or on_end called out of turn");
     if (code != 0 && code != -902) require(host.ends == 0, target, "on_end called after a failed run");
 
-    // Everything the run built is gone: only the table's own blocks remain.
+    // Everything the run built is gone: only the table's own blocks remain. Texts the
+    // host statements' argument reads compiled belong to the thread, not to the run.
     context.check_table("after the run");
+    quill::testing::release_thread_cache();
     require(quill::testing::live_allocations() == owned_blocks(*context.get()), target,
             "the run left blocks behind (" + std::to_string(quill::testing::live_allocations()) + " live, " +
                 std::to_string(owned_blocks(*context.get())) + " owned by the table)");
