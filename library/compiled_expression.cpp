@@ -66,6 +66,7 @@ enum class Code : uint8_t {
     remainder_constant,
     remainder_value,
     check_finite,  // the end of a level: a value that is not finite fails it
+    stop,          // the last instruction: the run's loop needs no test of its own
 };
 
 // emit_tree reaches an operator's _constant and _value forms by adding 1 and
@@ -97,10 +98,25 @@ struct Instruction {
     double constant;
 };
 
+// How the instructions use a name, which the run checks once before the first
+// instruction: the table cannot change while a compiled form runs (it calls
+// no host function), so an entry found then serves every instruction.
+enum NameUse : uint8_t {
+    use_none = 0,    // only the target of an assignment, looked up after the run
+    use_value = 1,   // read as an operand: a variable or a constant
+    use_apply = 2,   // applied to a list: a built-in or an element
+};
+
 struct NameReference {
     HintedName hinted;  // as written, white space left out
     // The last built-in found under this name that has no side effects.
     Quill_builtin_function checked;
+    uint8_t uses;  // NameUse bits
+};
+
+// Where a name was found by the last run.
+struct FoundName {
+    const Quill_entry* entry;
 };
 
 }  // namespace
@@ -124,6 +140,17 @@ struct CompiledExpression {
     intptr_t last_given;
     Instruction* instructions;
     NameReference* names;
+    // The names as the last run found them, good for the next run as long as
+    // it has the same context and no table has changed shape since (see
+    // table_changes). A host may also move a context and put another one
+    // where it was without calling us: then the bucket of a name found holds
+    // other storage (two live tables never share it unless the host shares
+    // one on purpose, when the entries are the same), so one bucket tells.
+    FoundName* found;
+    const Quill_context* found_in;  // null: look again
+    uintptr_t found_at_change;
+    intptr_t found_bucket;  // -1 when no name was looked up
+    const Quill_entry* found_storage;
 };
 
 namespace {
@@ -146,7 +173,7 @@ struct Compiler {
     intptr_t node_count;
     NameReference names[max_names];
     intptr_t name_count;
-    Instruction instructions[max_nodes];
+    Instruction instructions[max_nodes + 1];  // and the stop
     intptr_t instruction_count;
     intptr_t stack_depth;
 };
@@ -166,6 +193,7 @@ intptr_t add_name(Compiler& c, const char* name) {
     NameReference& reference = c.names[c.name_count];
     prepare_hinted_name(reference.hinted, name);
     reference.checked = nullptr;
+    reference.uses = use_none;
     return c.name_count++;
 }
 
@@ -230,8 +258,10 @@ intptr_t compile_name(Compiler& c) {
     intptr_t node;
     if (*p == '(') {
         node = compile_list(c, p);
+        c.names[reference].uses |= use_apply;
     } else {
         node = add_node(c, Code::value, 0, -1);
+        c.names[reference].uses |= use_value;
         c.p = p;
     }
     if (node == refused) return refused;
@@ -289,10 +319,17 @@ bool push_node(Compiler& c, LevelNodes& nodes, intptr_t node) {
 }
 
 // reduce on nodes: the same passes in the same order build the tree whose
-// evaluation performs the evaluator's operations on the same operands.
+// evaluation performs the evaluator's operations on the same operands. An
+// operation on two constants is performed now, by the evaluator's own
+// arithmetic, so its value is the one every run would compute; one that
+// fails would fail every run, and the text is left to the evaluator.
 intptr_t reduce_nodes(Compiler& c, LevelNodes& nodes) {
     auto combine = [&c, &nodes](OperatorKind kind, intptr_t left, intptr_t right) -> intptr_t {
         if (operator_group(kind) == 0) return refused;  // a logical not left over
+        Node& a = c.nodes[nodes.operands[left]];
+        const Node& b = c.nodes[nodes.operands[right]];
+        if (a.code == Code::constant && b.code == Code::constant)
+            return apply_operator(kind, a.constant, b.constant, a.constant) == 0 ? 0 : refused;
         intptr_t node = add_node(c, Code::binary, kind, nodes.operands[left]);
         if (node == refused) return refused;
         c.nodes[nodes.operands[left]].next = static_cast<int16_t>(nodes.operands[right]);
@@ -402,8 +439,13 @@ bool emit_tree(Compiler& c, intptr_t index, bool covered) {
     case Code::value:
         return emit(c, node.code, 0, node.name, node.constant, 1);
     case Code::apply: {
-        for (intptr_t k = node.first; k != -1; k = c.nodes[k].next)
-            if (!emit_tree(c, k, false)) return false;
+        // Every argument is a level of its own, whose value must be finite;
+        // apply tests them all at once, sparing an instruction per argument.
+        for (intptr_t k = node.first; k != -1; k = c.nodes[k].next) {
+            const Node& argument = c.nodes[k];
+            if (!(argument.code == Code::check_finite ? emit_tree(c, argument.first, true) : emit_tree(c, k, false)))
+                return false;
+        }
         // The arguments make way for one value.
         return emit(c, Code::apply, node.detail, node.name, 0.0, 1 - static_cast<intptr_t>(node.detail));
     }
@@ -433,17 +475,22 @@ bool emit_tree(Compiler& c, intptr_t index, bool covered) {
 
 CompileResult finish(Compiler& c, const char* text, intptr_t target, intptr_t index_count, intptr_t value_offset,
                      CompiledExpression** out, const CompileMemory& memory) {
+    c.instructions[c.instruction_count++] = Instruction{Code::stop, 0, 0, 0.0};
     const size_t instruction_bytes = static_cast<size_t>(c.instruction_count) * sizeof(Instruction);
     const size_t name_bytes = static_cast<size_t>(c.name_count) * sizeof(NameReference);
-    const size_t size = sizeof(CompiledExpression) + instruction_bytes + name_bytes;
+    const size_t found_bytes = static_cast<size_t>(c.name_count) * sizeof(FoundName);
+    const size_t size = sizeof(CompiledExpression) + instruction_bytes + name_bytes + found_bytes;
     void* block = memory.take(memory.owner, size);
     if (block == nullptr) return CompileResult::out_of_memory;
     auto* compiled = new (block) CompiledExpression{};
     auto* bytes = static_cast<unsigned char*>(block) + sizeof(CompiledExpression);
     compiled->instructions = reinterpret_cast<Instruction*>(bytes);
     compiled->names = reinterpret_cast<NameReference*>(bytes + instruction_bytes);
+    compiled->found = reinterpret_cast<FoundName*>(bytes + instruction_bytes + name_bytes);
     if (instruction_bytes != 0) std::memcpy(compiled->instructions, c.instructions, instruction_bytes);
     if (name_bytes != 0) std::memcpy(compiled->names, c.names, name_bytes);
+    for (intptr_t k = 0; k < c.name_count; ++k) compiled->found[k] = FoundName{nullptr};
+    compiled->found_in = nullptr;
     compiled->instruction_count = c.instruction_count;
     compiled->name_count = c.name_count;
     compiled->deepest = c.deepest;
@@ -498,42 +545,70 @@ bool without_side_effects(NameReference& reference, Quill_builtin_function funct
     return false;
 }
 
-// Replaces the count values at top - count by the value of the name applied
-// to them; false when the evaluator must take over.
-bool apply_name(Quill_context* context, NameReference& reference, intptr_t count, double*& top) {
-    const Quill_entry* entry = look_up(context, reference);
-    if (entry == nullptr) return false;
+// Replaces the count values at top - count by the value of the entry found
+// for the name applied to them (a built-in without side effects or an
+// array, as find_names made sure); false when the evaluator must take over,
+// also for an argument that is not finite (see emit_tree).
+[[gnu::always_inline]] inline bool apply_entry(const Quill_entry* entry, intptr_t count, double*& top) {
     double* arguments = top - count;
+    for (intptr_t k = 0; k < count; ++k)
+        if (!std::isfinite(arguments[k])) return false;
     double value;
     if (entry->attr & ATTR_FUNCTION) {
         const auto& function = entry->payload.function;
-        if (function.is_user != 0 || function.arg_count != count ||
-            !without_side_effects(reference, function.func.builtin))
-            return false;
+        if (function.arg_count != count) return false;
         errno = 0;
         value = function.func.builtin(arguments);
         if (errno == EDOM || errno == ERANGE) return false;
-    } else if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) {
+    } else {
         const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
         if (count != (two_dimensional ? 2 : 1)) return false;
         const intptr_t position = element_position(*entry, two_dimensional, truncate_to_int64(arguments[0]),
                                                    two_dimensional ? truncate_to_int64(arguments[1]) : 0);
         if (position < 0) return false;
         value = entry->payload.array.data[position];
-    } else {
-        return false;
     }
     *arguments = value;
     top = arguments + 1;
     return true;
 }
 
-// The value of a name read as an operand: a variable or a constant. Null
-// when the name is missing or of another kind.
-const double* scalar_value(Quill_context* context, NameReference& reference) {
-    const Quill_entry* entry = look_up(context, reference);
-    if (entry == nullptr || (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2 | ATTR_FUNCTION)) != 0) return nullptr;
-    return &entry->payload.value;
+// Whether an entry can serve every use the instructions make of its name:
+// read as an operand (a variable or a constant), applied (a built-in without
+// side effects, or an array). The evaluator refuses the rest as it reaches them.
+bool serves(const Quill_entry& entry, NameReference& reference) {
+    if ((reference.uses & use_value) && (entry.attr & (ATTR_ARRAY1 | ATTR_ARRAY2 | ATTR_FUNCTION)) != 0) return false;
+    if ((reference.uses & use_apply) == 0) return true;
+    if (entry.attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) return true;
+    if ((entry.attr & ATTR_FUNCTION) == 0) return false;
+    const auto& function = entry.payload.function;
+    return function.is_user == 0 && without_side_effects(reference, function.func.builtin);
+}
+
+// Finds every name the instructions use, before the first of them runs;
+// false when one is missing or cannot serve.
+[[gnu::noinline]] bool find_names(Quill_context* context, CompiledExpression& compiled, uintptr_t changes) {
+    compiled.found_in = nullptr;
+    compiled.found_bucket = -1;
+    for (intptr_t k = 0; k < compiled.name_count; ++k) {
+        NameReference& reference = compiled.names[k];
+        compiled.found[k].entry = nullptr;
+        if (reference.uses == use_none) continue;
+        const Quill_entry* entry = look_up(context, reference);
+        if (entry == nullptr || !serves(*entry, reference)) return false;
+        compiled.found[k].entry = entry;
+        compiled.found_bucket = reference.hinted.bucket;
+    }
+    if (compiled.found_bucket >= 0) compiled.found_storage = context->buckets[compiled.found_bucket].entries;
+    compiled.found_in = context;
+    compiled.found_at_change = changes;
+    return true;
+}
+
+// Whether the names found by the last run are still where it found them.
+inline bool still_found(const Quill_context* context, const CompiledExpression& compiled, uintptr_t changes) {
+    return compiled.found_in == context && compiled.found_at_change == changes &&
+           (compiled.found_bucket < 0 || context->buckets[compiled.found_bucket].entries == compiled.found_storage);
 }
 
 // apply_operator for one kind known when compiling: a + b into a. False
@@ -562,21 +637,20 @@ bool operate(double& a, double b) {
 // and a call would cost a good part of them.
 [[gnu::always_inline]] inline bool run(Quill_context* context, CompiledExpression& compiled, double* stack) {
     if (compiled.deepest > context->paren_limit) return false;
+    const uintptr_t changes = table_changes.load(std::memory_order_relaxed);
+    if (!still_found(context, compiled, changes) && !find_names(context, compiled, changes)) return false;
+    const FoundName* found = compiled.found;
     double* top = stack;
-    const Instruction* end = compiled.instructions + compiled.instruction_count;
-    for (const Instruction* in = compiled.instructions; in != end; ++in) {
+    for (const Instruction* in = compiled.instructions;; ++in) {
         switch (in->code) {
         case Code::constant:
             *top++ = in->constant;
             break;
-        case Code::value: {
-            const double* value = scalar_value(context, compiled.names[in->name]);
-            if (value == nullptr) return false;
-            *top++ = *value;
+        case Code::value:
+            *top++ = found[in->name].entry->payload.value;
             break;
-        }
         case Code::apply:
-            if (!apply_name(context, compiled.names[in->name], in->detail, top)) return false;
+            if (!apply_entry(found[in->name].entry, in->detail, top)) return false;
             break;
         case Code::negate:
             top[-1] = -top[-1];
@@ -592,13 +666,11 @@ bool operate(double& a, double b) {
             if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], in->constant, top[-1]) != 0)
                 return false;
             break;
-        case Code::binary_value: {
-            const double* right = scalar_value(context, compiled.names[in->name]);
-            if (right == nullptr ||
-                apply_operator(static_cast<OperatorKind>(in->detail), top[-1], *right, top[-1]) != 0)
+        case Code::binary_value:
+            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], found[in->name].entry->payload.value,
+                               top[-1]) != 0)
                 return false;
             break;
-        }
 // The three instructions of an operator with an arithmetic of its own.
 #define QUILL_OPERATOR_CASES(CODE, KIND)                                         \
         case Code::CODE:                                                         \
@@ -608,11 +680,9 @@ bool operate(double& a, double b) {
         case Code::CODE##_constant:                                              \
             if (!operate<KIND>(top[-1], in->constant)) return false;             \
             break;                                                               \
-        case Code::CODE##_value: {                                               \
-            const double* right = scalar_value(context, compiled.names[in->name]); \
-            if (right == nullptr || !operate<KIND>(top[-1], *right)) return false; \
-            break;                                                               \
-        }
+        case Code::CODE##_value:                                                 \
+            if (!operate<KIND>(top[-1], found[in->name].entry->payload.value)) return false; \
+            break;
         QUILL_OPERATOR_CASES(add, OP_ADD)
         QUILL_OPERATOR_CASES(subtract, OP_SUB)
         QUILL_OPERATOR_CASES(multiply, OP_MUL)
@@ -622,11 +692,12 @@ bool operate(double& a, double b) {
         case Code::check_finite:
             if (!std::isfinite(top[-1])) return false;
             break;
+        case Code::stop:
+            return true;
         default:
             __builtin_unreachable();  // the compiler makes no other code; no range test per dispatch
         }
     }
-    return true;
 }
 
 void* take_from_heap(void*, size_t size) { return allocate(size); }
@@ -719,7 +790,7 @@ CompileResult compile_values(const char* text, intptr_t count, bool in_parens, C
 
 size_t compiled_size(const CompiledExpression& compiled) {
     return sizeof(CompiledExpression) + static_cast<size_t>(compiled.instruction_count) * sizeof(Instruction) +
-           static_cast<size_t>(compiled.name_count) * sizeof(NameReference);
+           static_cast<size_t>(compiled.name_count) * (sizeof(NameReference) + sizeof(FoundName));
 }
 
 void release_compiled(CompiledExpression* compiled) {

@@ -69,6 +69,7 @@ intptr_t QUILL_CALL Quill_init(Quill_context* context) {
     context->reject_hex_names = 0;
     context->char_memory = nullptr;
     context->char_memory_count = 0;
+    quill::note_table_change();
     for (Quill_bucket& bucket : context->buckets) {
         bucket.entries = nullptr;
         bucket.count = 0;
@@ -83,6 +84,7 @@ intptr_t QUILL_CALL Quill_init(Quill_context* context) {
 }
 
 void QUILL_CALL Quill_term(Quill_context* context) {
+    quill::note_table_change();
     for (int letter = QUILL_BUCKET_COUNT - 1; letter >= 0; --letter) {
         Quill_bucket& bucket = context->buckets[letter];
         for (intptr_t i = 0; i < bucket.count; ++i) quill::free_entry_storage(bucket.entries[i]);

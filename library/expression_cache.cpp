@@ -20,9 +20,12 @@ constexpr unsigned seen_count = 32;
 constexpr unsigned way_count = 4;
 constexpr unsigned set_count = 8;
 constexpr size_t byte_budget = 48 * 1024;
-// The kept texts found by the address they were last passed at: hosts that
-// evaluate one text again mostly pass the same buffer.
-constexpr unsigned pointer_count = 16;
+// The kept texts found by the address they were last passed at (hosts that
+// evaluate one text again mostly pass the same buffer): pairs of places, so
+// that a few texts evaluated in turn rarely push each other out.
+constexpr unsigned pointer_count = 64;
+// The notes of texts read once, by address.
+constexpr unsigned note_count = 16;
 // Longer texts are read: they are rare, and the reader is quick enough
 // beside the work they describe.
 constexpr intptr_t max_key_length = 256;
@@ -77,7 +80,7 @@ struct ThreadState {
     intptr_t longest = max_key_length;
     long answers = 0;  // for tests only
     uint64_t seen[seen_count] = {};
-    ExpressionNote notes[pointer_count] = {};
+    ExpressionNote notes[note_count] = {};
 };
 
 constinit thread_local ThreadState state;
@@ -93,8 +96,21 @@ struct Releaser {
     }
 };
 
-unsigned address_place(const char* text) {
-    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(text) >> 3) % pointer_count;
+// The first of the pair of places of an address among the kept texts.
+unsigned address_pair(const char* text) {
+    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(text) >> 3) % pointer_count & ~1u;
+}
+
+unsigned note_place(const char* text) {
+    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(text) >> 3) % note_count;
+}
+
+// The kept text last passed at this address, or null.
+inline Entry* kept_at(const Cache& cache, const char* text) {
+    Entry* const* pair = &cache.by_address[address_pair(text)];
+    if (pair[0]->where == text) return pair[0];
+    if (pair[1]->where == text) return pair[1];
+    return nullptr;
 }
 
 // The length, three words (first, middle, last; they cover every byte of a
@@ -232,19 +248,9 @@ Entry* add_entry(Cache& cache, Entry* set, uint64_t print, const char* text, int
     return place;
 }
 
-// Runs an entry's compiled form; the reader takes over when it gives up.
-template <typename Evaluate>
-bool run_entry(ThreadState& s, Entry& entry, Evaluate evaluate) {
-    if (entry.compiled == nullptr) return false;
-    // A give-up may have called built-ins already; the reader calls them again.
-    const int saved_errno = errno;
-    if (evaluate(*entry.compiled)) {
-        if (entry.clears_errno) errno = 0;
-        entry.give_ups = 0;
-        ++s.answers;
-        return true;
-    }
-    errno = saved_errno;
+// A compiled form that left an evaluation to the reader; after a run of
+// them it is dropped and the text read from then on.
+[[gnu::noinline]] void give_up(ThreadState& s, Entry& entry) {
     if (++entry.give_ups == give_up_limit) {
         Cache& cache = *s.cache;
         release_compiled(entry.compiled);
@@ -253,6 +259,23 @@ bool run_entry(ThreadState& s, Entry& entry, Evaluate evaluate) {
         cache.bytes -= entry.bytes - kept;
         entry.bytes = kept;
     }
+}
+
+// Runs an entry's compiled form; the reader takes over when it gives up.
+template <typename Evaluate>
+[[gnu::always_inline]] inline bool run_entry(ThreadState& s, Entry& entry, Evaluate evaluate) {
+    if (entry.compiled == nullptr) return false;
+    // A give-up may have called built-ins already; the reader calls them again.
+    int& error_number = errno;
+    const int saved_errno = error_number;
+    if (evaluate(*entry.compiled)) {
+        if (entry.clears_errno) error_number = 0;
+        entry.give_ups = 0;
+        ++s.answers;
+        return true;
+    }
+    error_number = saved_errno;
+    give_up(s, entry);
     return false;
 }
 
@@ -275,12 +298,17 @@ bool run_entry(ThreadState& s, Entry& entry, Evaluate evaluate) {
         }
     }
     if (found == nullptr && (found = add_entry(*cache, set, print, text, length, tag)) == nullptr) return nullptr;
-    cache->by_address[address_place(text)] = found;
+    // The newest first in its pair.
+    Entry** pair = &cache->by_address[address_pair(text)];
+    if (pair[0] != found) {
+        pair[1] = pair[0];
+        pair[0] = found;
+    }
     return found;
 }
 
 // Whether the kept text is the one at text: the address alone proves nothing.
-[[gnu::noinline]] bool same_text(const Entry& entry, const char* text, intptr_t length) {
+inline bool same_text(const Entry& entry, const char* text, intptr_t length) {
     if (length < 0) return std::strcmp(entry.key, text) == 0;
     return entry.length == length && std::memcmp(entry.key, text, static_cast<size_t>(length)) == 0;
 }
@@ -291,10 +319,10 @@ bool run_entry(ThreadState& s, Entry& entry, Evaluate evaluate) {
 // and its fingerprint marked as seen.
 inline Entry* find_entry(ThreadState& s, const char* text, intptr_t length, uint32_t tag) {
     if (Cache* cache = s.cache; cache != nullptr) {
-        Entry& entry = *cache->by_address[address_place(text)];
-        if (entry.where == text && entry.tag == tag && s.longest != 0 && same_text(entry, text, length)) {
-            entry.last_use = ++cache->clock;
-            return &entry;
+        Entry* entry = kept_at(*cache, text);
+        if (entry != nullptr && entry->tag == tag && s.longest != 0 && same_text(*entry, text, length)) {
+            entry->last_use = ++cache->clock;
+            return entry;
         }
     }
     if (length < 0) length = static_cast<intptr_t>(std::strlen(text));
@@ -314,22 +342,21 @@ inline Entry* find_entry(ThreadState& s, const char* text, intptr_t length, uint
 constexpr uint32_t expression_tag = reading_tag(Reading::expression, 0);
 
 // Runs the kept or noted text's compiled form.
-[[gnu::noinline]] CacheAnswer answer(ThreadState& s, Entry* entry, Quill_context* context, const char* text) {
-    if (entry == nullptr) return {false, nullptr};
+[[gnu::always_inline]] inline bool answer(ThreadState& s, Entry& entry, Quill_context* context, const char* text) {
     double value;
-    return {run_entry(s, *entry,
-                      [&](CompiledExpression& compiled) { return evaluate_compiled(context, compiled, text, &value); }),
-            nullptr};
+    return run_entry(s, entry,
+                     [&](CompiledExpression& compiled) { return evaluate_compiled(context, compiled, text, &value); });
 }
 
-// The kept text last passed at this address, if the bytes are the same.
-[[gnu::noinline]] CacheAnswer answer_kept(ThreadState& s, Quill_context* context, const char* text,
-                                          intptr_t length) {
-    Entry& entry = *s.cache->by_address[address_place(text)];
+// The kept text last passed at this address, if the bytes are the same: the
+// path of every text evaluated again, so one function with the thread's
+// state passed in (noipa: not fetched again from thread storage).
+[[gnu::noipa]] CacheAnswer answer_kept(ThreadState& s, Entry& entry, Quill_context* context, const char* text,
+                                       intptr_t length) {
     if (entry.tag != expression_tag || s.longest == 0 || !same_text(entry, text, length))
-        return {false, s.longest != 0 ? &s.notes[address_place(text)] : nullptr};
+        return {false, s.longest != 0 ? &s.notes[note_place(text)] : nullptr};
     entry.last_use = ++s.cache->clock;
-    return answer(s, &entry, context, text);
+    return {answer(s, entry, context, text), nullptr};
 }
 
 // A text read at this very address before: the same bytes are compiled now.
@@ -339,9 +366,10 @@ constexpr uint32_t expression_tag = reading_tag(Reading::expression, 0);
     if (length < 0) length = static_cast<intptr_t>(std::strlen(text));
     if (static_cast<uintptr_t>(length - 1) >= static_cast<uintptr_t>(max_key_length)) return {false, nullptr};
     const uint64_t print = fingerprint(text, length, expression_tag);
-    ExpressionNote& note = s.notes[address_place(text)];
+    ExpressionNote& note = s.notes[note_place(text)];
     if (print != note.print) return {false, &note};  // other bytes there now
-    return answer(s, look_up(s, text, length, expression_tag, print), context, text);
+    Entry* entry = look_up(s, text, length, expression_tag, print);
+    return {entry != nullptr && answer(s, *entry, context, text), nullptr};
 }
 
 }  // namespace
@@ -354,9 +382,9 @@ constexpr uint32_t expression_tag = reading_tag(Reading::expression, 0);
 // compiled form would give up on them).
 CacheAnswer evaluate_cached(Quill_context* context, const char* text, intptr_t length) {
     ThreadState& s = state;
-    const unsigned place = address_place(text);
-    if (const Cache* cache = s.cache; cache != nullptr && cache->by_address[place]->where == text)
-        return answer_kept(s, context, text, length);
+    if (const Cache* cache = s.cache; cache != nullptr)
+        if (Entry* entry = kept_at(*cache, text); entry != nullptr) return answer_kept(s, *entry, context, text, length);
+    const unsigned place = note_place(text);
     ExpressionNote& note = s.notes[place];
     if (note.where == text) return answer_noted(s, context, text, length);
     return {false, s.longest != 0 ? &note : nullptr};

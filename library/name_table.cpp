@@ -150,6 +150,8 @@ Quill_bucket* check_new_name(Quill_context* context, const char* name) {
     return &bucket;
 }
 
+std::atomic<uintptr_t> table_changes{0};
+
 InsertResult insert_entry(Quill_context* context, const Quill_entry& filled) {
     Quill_bucket* bucket = check_new_name(context, filled.name);
     if (bucket == nullptr) return INSERT_REFUSED;
@@ -174,6 +176,7 @@ InsertResult insert_entry(Quill_context* context, const Quill_entry& filled) {
         return INSERT_NO_MEMORY;
     }
     bucket->entries = grown;
+    note_table_change();
 
     intptr_t at = insertion_point(*bucket, filled.name);
     std::memmove(&grown[at + 1], &grown[at], static_cast<size_t>(bucket->count - at) * sizeof(Quill_entry));
@@ -194,6 +197,7 @@ void free_entry_storage(Quill_entry& entry) {
 }
 
 bool remove_entry(Quill_bucket& bucket, Quill_entry* entry) {
+    note_table_change();
     if (bucket.count == 1) {
         free_entry_storage(*entry);
         release(bucket.entries);

@@ -6,6 +6,7 @@
 // half-changed table.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -28,6 +29,17 @@ Quill_entry* find_in_bucket(const Quill_bucket& bucket, const char* name);
 // Finds a name anywhere in the table (case ignored); nullptr when absent or
 // when the first byte is not a letter.
 Quill_entry* find_name(Quill_context* context, const char* name);
+
+// Counts the changes of every table's shape in the process: a name added or
+// removed, a table made, freed or shared. A compiled expression that found
+// its names while the count stood where it stands now may use the entries it
+// found without looking again. Relaxed: a context passes between threads
+// only through the host's own synchronisation, which orders this as well.
+// The count may wrap on 32 bits; compiled forms also compare the buckets'
+// storage, so a wrap alone proves nothing stale.
+extern std::atomic<uintptr_t> table_changes;
+
+inline void note_table_change() { table_changes.fetch_add(1, std::memory_order_relaxed); }
 
 // A name that is looked up again and again (a loop variable, a name of a
 // compiled expression), kept with its bucket, its folded key and where it

@@ -47,6 +47,7 @@ bool delete_where(Quill_context* context, Keep keep) {
         }
     }
 
+    note_table_change();
     for (int letter = 0; letter < QUILL_BUCKET_COUNT; ++letter) {
         if (!changes[letter]) continue;
         Quill_bucket& bucket = context->buckets[letter];
@@ -195,6 +196,7 @@ intptr_t QUILL_CALL Quill_set_tempflag(Quill_context* context, const char* name,
 void QUILL_CALL Quill_copy_paraminfo(Quill_context* destination, const Quill_context* source) {
     // The two contexts share the entry arrays afterwards; the caller decides
     // which one owns them.
+    note_table_change();
     for (int letter = 0; letter < QUILL_BUCKET_COUNT; ++letter)
         destination->buckets[letter] = source->buckets[letter];
 }

@@ -131,6 +131,19 @@ const TextCase cases[] = {
     {CallKind::quill, "(x+1", 0},
     {CallKind::quill, "x+1)", 0},
     {CallKind::quill, "x,1", 0},
+    // Operations on constants, performed once when compiling: the same bits,
+    // and the same failures, as reading performs them every time.
+    {CallKind::quill, "10/4*x+2^0.5*3-7%3", 0},
+    {CallKind::quill, "1/0+x", 0},
+    {CallKind::quill, "x+(0-8)^(1/3)", 0},
+    {CallKind::quill, "x+1e200*1e200", 0},
+    {CallKind::quill, "x*(1e200*1e200-1e200*1e200)", 0},
+    {CallKind::quill, "x+(2<3)+(4&5)+(1<<3)+!0", 0},
+    // Arguments must be finite, each level as reading checks it.
+    {CallKind::quill, "sin(1e308*10)+x", 0},
+    {CallKind::quill, "sqrt(x*1e308*10)", 0},
+    {CallKind::quill, "sin(a(1)*10)+max(x,a(1)*10)", 0},
+    {CallKind::quill, "a(1e308*1e10)", 0},
     {CallKind::quill_n, "x*y+a(2)", 0},
     {CallKind::quill_n, "x+1\0+2", 0, 6},  // the NUL ends what is read
     {CallKind::quill_n, "sqrt(x)/y", 0},
@@ -339,6 +352,40 @@ TEST(ExpressionCache, ContextsOfOneThreadShareCompiledTexts) {
         EXPECT_EQ(second.eval("k+1").value, 11.0);
         EXPECT_EQ(third.eval("k+1").code, QUILL_UNKNOWN_NAME);
     }
+}
+
+// A compiled text keeps the entries it found while no table changes shape:
+// a name removed from the bucket of another name moves that one.
+TEST(ExpressionCache, ANameRemovedMovesTheOthersOfItsBucket) {
+    TestContext context;
+    quill_test::add_value(context, "aa", 5.0);
+    quill_test::add_value(context, "ab", 1.0);
+    quill_test::add_value(context, "zz", 2.0);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(context.eval("ab+zz").value, 3.0);
+    ASSERT_EQ(Quill_delete_param(context.get(), "aa"), 1);
+    ASSERT_EQ(Quill_substitution(context.get(), "ab=7", 0, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(context.eval("ab+zz").value, 9.0);
+}
+
+// A compiled text keeps the entries it found while no table changes, but a
+// host may also move a context and put another one in its place without
+// calling the library: the new table is looked up.
+TEST(ExpressionCache, AnotherContextInTheSamePlaceIsLookedUpAgain) {
+    TestContext first;
+    TestContext second;
+    quill_test::add_value(first, "x", 1.0);
+    quill_test::add_value(second, "x", 2.0);
+    Quill_context place;
+    std::memcpy(&place, first.get(), sizeof place);
+    for (int k = 0; k < 3; ++k) {
+        place.expr_text = "x*3";
+        ASSERT_EQ(Quill(&place), 0);
+        EXPECT_EQ(place.result, 3.0);
+    }
+    std::memcpy(&place, second.get(), sizeof place);
+    place.expr_text = "x*3";
+    ASSERT_EQ(Quill(&place), 0);
+    EXPECT_EQ(place.result, 6.0);
 }
 
 // Each thread with a context of its own, all evaluating the same texts.
