@@ -2,9 +2,11 @@
 // assignments that a BASIC program evaluates again and again.
 //
 // A text is read once into postfix instructions: numbers and character
-// constants converted, names stripped of white space, operators in the order
-// that the evaluator's precedence passes apply them. Names are still looked
-// up at every evaluation, because the table may change between two of them;
+// constants converted, operations on two constants performed, names stripped
+// of white space, operators in the order that the evaluator's precedence
+// passes apply them. The table may change between two evaluations, so a run
+// finds its names before its first instruction: the entries the last run
+// found serve again while no table has changed shape (table_changes), and
 // each name remembers where it was found last, which usually saves the search.
 //
 // The compiled form covers only what has no side effects: no host functions,

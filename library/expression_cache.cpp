@@ -348,10 +348,18 @@ constexpr uint32_t expression_tag = reading_tag(Reading::expression, 0);
                      [&](CompiledExpression& compiled) { return evaluate_compiled(context, compiled, text, &value); });
 }
 
+// GCC would otherwise specialise the function below for the one thread state
+// it is called with, and fetch that again from thread storage; clang keeps it.
+#if defined(__clang__)
+#define QUILL_STATE_PASSED_IN [[gnu::noinline]]
+#else
+#define QUILL_STATE_PASSED_IN [[gnu::noipa]]
+#endif
+
 // The kept text last passed at this address, if the bytes are the same: the
 // path of every text evaluated again, so one function with the thread's
-// state passed in (noipa: not fetched again from thread storage).
-[[gnu::noipa]] CacheAnswer answer_kept(ThreadState& s, Entry& entry, Quill_context* context, const char* text,
+// state passed in.
+QUILL_STATE_PASSED_IN CacheAnswer answer_kept(ThreadState& s, Entry& entry, Quill_context* context, const char* text,
                                        intptr_t length) {
     if (entry.tag != expression_tag || s.longest == 0 || !same_text(entry, text, length))
         return {false, s.longest != 0 ? &s.notes[note_place(text)] : nullptr};

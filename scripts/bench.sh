@@ -5,7 +5,8 @@
 #
 #   scripts/bench.sh                       everything
 #   scripts/bench.sh expressions scaling   only the parts named
-#                                          (expressions, scaling, programs)
+#                                          (expressions, scaling, programs,
+#                                          instructions)
 #
 # The peers (muparser, Lua, yabasic, bwbasic) come from scripts/install.sh.
 set -euo pipefail
@@ -15,13 +16,13 @@ parts=("$@")
 [ ${#parts[@]} -eq 0 ] && parts=(expressions scaling programs)
 for part in "${parts[@]}"; do
   case "$part" in
-    expressions|scaling|programs) ;;
-    *) echo "bench.sh: unknown part '$part' (expressions, scaling, programs)" >&2; exit 2 ;;
+    expressions|scaling|programs|instructions) ;;
+    *) echo "bench.sh: unknown part '$part' (expressions, scaling, programs, instructions)" >&2; exit 2 ;;
   esac
 done
 
 missing=()
-for tool in yabasic bwbasic lua5.4 python3 pkg-config /usr/bin/time; do
+for tool in yabasic bwbasic lua5.4 python3 pkg-config /usr/bin/time valgrind; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 for module in muparser lua5.4; do
@@ -66,6 +67,10 @@ for part in "${parts[@]}"; do
       python3 bench/compare/report.py scaling "$results/scaling.json" | tee -a "$report" || status=1
       echo "== scaling, cold: a new process per program size (about a minute)" >&2
       python3 bench/compare/report.py cold --build "$build" | tee -a "$report" || status=1
+      ;;
+    instructions)
+      echo "== instructions per evaluation under callgrind (about a minute)" >&2
+      python3 bench/compare/report.py instructions --build "$build" | tee -a "$report" || status=1
       ;;
     programs)
       echo "== BASIC programs (several minutes: bwbasic is slow)" >&2

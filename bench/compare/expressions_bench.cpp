@@ -14,12 +14,17 @@
 // once (quill_once, which cycles through a thousand variants of each text
 // that differ only in trailing white space). The repeated case is compared
 // with muparser's bytecode and with Lua calling a chunk loaded once.
+//
+// compare_expressions --count LABEL quill|quill_once N evaluates one text N
+// times the benchmark's way and nothing else, for instruction counts under
+// callgrind (report.py instructions), which a shared machine cannot blur.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -324,7 +329,26 @@ void register_benchmarks() {
 
 }  // namespace
 
+// The --count mode: N evaluations of one text, again or once.
+int count_evaluations(const char* label, const char* how, long n) {
+    long index = -1;
+    for (size_t i = 0; i < expression_count; ++i)
+        if (std::strcmp(expressions[i].label, label) == 0) index = static_cast<long>(i);
+    const bool once = std::strcmp(how, "quill_once") == 0;
+    if (index < 0 || (!once && std::strcmp(how, "quill") != 0) || n < 1) {
+        std::fprintf(stderr, "usage: compare_expressions --count LABEL quill|quill_once N\n");
+        return 2;
+    }
+    QuillEngine engine;
+    const std::vector<std::string> texts = once ? once_texts(index) : std::vector<std::string>{expressions[index].quill};
+    double sum = 0.0;
+    for (long k = 0; k < n; ++k) sum += engine.evaluate(texts[static_cast<size_t>(k) % texts.size()].c_str());
+    std::printf("%.17g\n", sum);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--count") == 0) return count_evaluations(argv[2], argv[3], std::atol(argv[4]));
     check_engines_agree();
     register_benchmarks();
     benchmark::Initialize(&argc, argv);

@@ -5,6 +5,8 @@
   report.py scaling RESULTS.json       cost per item at each size
   report.py programs --build DIR       runs the BASIC programs in every language
   report.py cold --build DIR           a fresh process per program size
+  report.py instructions --build DIR [--before DIR]
+                                       instructions per evaluation (callgrind)
 
 The first two read Google Benchmark's JSON output. The third runs each
 program through qlrun, yabasic, bwbasic, Lua and the native C++
@@ -12,13 +14,16 @@ version, checks that all print the same result, and prints the median wall
 time of each and the ratios to Quill. The fourth runs a generated program
 of n lines "s = s + 1" through qlrun, Lua and yabasic, one new process per
 run, and prints the time and peak memory of the whole process (load,
-prepare, run, release). Exit status 1 when a check fails.
+prepare, run, release). The fifth counts the instructions of one
+evaluation of each text, seen once and evaluated again, under callgrind,
+which a shared machine's load does not move. Exit status 1 when a check fails.
 """
 
 import argparse
 import json
 import math
 import os
+import re
 import resource
 import statistics
 import subprocess
@@ -399,6 +404,43 @@ def report_cold(build, runs):
     return 1 if broken else 0
 
 
+EXPRESSION_LABELS = ["precedence", "parentheses", "functions", "variables", "radixes", "mixed", "polynomial"]
+
+
+def instructions_per_evaluation(binary, label, how):
+    """Instructions of one evaluation under callgrind: two runs of different
+    lengths, so the start-up cost drops out."""
+    counts = []
+    for n in (2000, 12000):
+        run = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                              binary, "--count", label, how, str(n)], capture_output=True, text=True)
+        found = re.search(r"Collected : (\d+)", run.stderr)
+        if run.returncode != 0 or found is None:
+            raise SystemExit(f"report.py: callgrind failed on {label} {how}: {run.stderr[-500:]}")
+        counts.append(int(found.group(1)))
+    return (counts[1] - counts[0]) / 10000
+
+
+def report_instructions(build, before):
+    """Instructions per evaluation of each text seen once and evaluated again,
+    optionally beside another build (say main before a change)."""
+    builds = [("before", before), ("after", build)] if before else [("", build)]
+    binaries = [(name, os.path.join(path, "bench", "compare", "compare_expressions")) for name, path in builds]
+    print("Instructions per evaluation (callgrind):")
+    print()
+    head = [f"{how} {name}".strip() for how in ("once", "again") for name, _ in builds]
+    print("| expression | " + " | ".join(head) + " | once/again |")
+    print("|---|" + "---:|" * (len(head) + 1))
+    for label in EXPRESSION_LABELS:
+        cells = {(how, name): instructions_per_evaluation(binary, label, "quill_once" if how == "once" else "quill")
+                 for how in ("once", "again") for name, binary in binaries}
+        last = builds[-1][0]
+        row = [f"{cells[(how, name)]:,.0f}" for how in ("once", "again") for name, _ in builds]
+        print(f"| {label} | " + " | ".join(row) + f" | {cells[('once', last)] / cells[('again', last)]:.1f}x |")
+    print()
+    return 0
+
+
 def verdict(failures, goal):
     if failures:
         print(f"NOT MET - {goal}:")
@@ -421,6 +463,9 @@ def main():
     cold = sub.add_parser("cold")
     cold.add_argument("--build", required=True, help="the bench build directory")
     cold.add_argument("--runs", type=int, default=5)
+    counted = sub.add_parser("instructions")
+    counted.add_argument("--build", required=True, help="the bench build directory")
+    counted.add_argument("--before", help="another bench build directory to show beside it")
     args = parser.parse_args()
     if args.what == "expressions":
         return report_expressions(args.results)
@@ -428,6 +473,8 @@ def main():
         return report_scaling(args.results)
     if args.what == "cold":
         return report_cold(args.build, args.runs)
+    if args.what == "instructions":
+        return report_instructions(args.build, args.before)
     return report_programs(args.build, args.runs, args.only)
 
 
