@@ -76,6 +76,8 @@ void Window::release_surface() {
 void Window::thread_ended() {
     if (!programs_->thread_ended() || !surface_held_) return;
     release_surface();
+    // The last thread may end between two tries of a close; the close comes next.
+    if (closing_) return;
     setWindowTitle(QStringLiteral("Parapix - 停止"));
     show_report(this, QString::fromStdString(programs_->report()));
     update();
@@ -93,6 +95,7 @@ void Window::mousePressEvent(QMouseEvent* event) {
 void Window::closeEvent(QCloseEvent* event) {
     if (!programs_->wait_for_threads(250)) {
         // Ask every program to stop and come back until they have ended.
+        closing_ = true;
         programs_->request_stop();
         event->ignore();
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);

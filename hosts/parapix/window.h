@@ -49,6 +49,8 @@ private:
     // Held from the start until every thread has ended or the window closes;
     // the report comes only while it is held.
     bool surface_held_ = true;
+    // A close is waiting for the programs to stop: their end shows no report.
+    bool closing_ = false;
 };
 
 }  // namespace parapix
