@@ -114,11 +114,6 @@ struct NameReference {
     uint8_t uses;  // NameUse bits
 };
 
-// Where a name was found by the last run.
-struct FoundName {
-    const Quill_entry* entry;
-};
-
 }  // namespace
 
 struct CompiledExpression {
@@ -146,7 +141,7 @@ struct CompiledExpression {
     // where it was without calling us: then the bucket of a name found holds
     // other storage (two live tables never share it unless the host shares
     // one on purpose, when the entries are the same), so one bucket tells.
-    FoundName* found;
+    const Quill_entry** found;      // by name; null for an assignment's target
     const Quill_context* found_in;  // null: look again
     uintptr_t found_at_change;
     intptr_t found_bucket;  // -1 when no name was looked up
@@ -478,7 +473,7 @@ CompileResult finish(Compiler& c, const char* text, intptr_t target, intptr_t in
     c.instructions[c.instruction_count++] = Instruction{Code::stop, 0, 0, 0.0};
     const size_t instruction_bytes = static_cast<size_t>(c.instruction_count) * sizeof(Instruction);
     const size_t name_bytes = static_cast<size_t>(c.name_count) * sizeof(NameReference);
-    const size_t found_bytes = static_cast<size_t>(c.name_count) * sizeof(FoundName);
+    const size_t found_bytes = static_cast<size_t>(c.name_count) * sizeof(const Quill_entry*);
     const size_t size = sizeof(CompiledExpression) + instruction_bytes + name_bytes + found_bytes;
     void* block = memory.take(memory.owner, size);
     if (block == nullptr) return CompileResult::out_of_memory;
@@ -486,11 +481,9 @@ CompileResult finish(Compiler& c, const char* text, intptr_t target, intptr_t in
     auto* bytes = static_cast<unsigned char*>(block) + sizeof(CompiledExpression);
     compiled->instructions = reinterpret_cast<Instruction*>(bytes);
     compiled->names = reinterpret_cast<NameReference*>(bytes + instruction_bytes);
-    compiled->found = reinterpret_cast<FoundName*>(bytes + instruction_bytes + name_bytes);
+    compiled->found = reinterpret_cast<const Quill_entry**>(bytes + instruction_bytes + name_bytes);
     if (instruction_bytes != 0) std::memcpy(compiled->instructions, c.instructions, instruction_bytes);
     if (name_bytes != 0) std::memcpy(compiled->names, c.names, name_bytes);
-    for (intptr_t k = 0; k < c.name_count; ++k) compiled->found[k] = FoundName{nullptr};
-    compiled->found_in = nullptr;
     compiled->instruction_count = c.instruction_count;
     compiled->name_count = c.name_count;
     compiled->deepest = c.deepest;
@@ -592,11 +585,11 @@ bool serves(const Quill_entry& entry, NameReference& reference) {
     compiled.found_bucket = -1;
     for (intptr_t k = 0; k < compiled.name_count; ++k) {
         NameReference& reference = compiled.names[k];
-        compiled.found[k].entry = nullptr;
+        compiled.found[k] = nullptr;
         if (reference.uses == use_none) continue;
         const Quill_entry* entry = look_up(context, reference);
         if (entry == nullptr || !serves(*entry, reference)) return false;
-        compiled.found[k].entry = entry;
+        compiled.found[k] = entry;
         compiled.found_bucket = reference.hinted.bucket;
     }
     if (compiled.found_bucket >= 0) compiled.found_storage = context->buckets[compiled.found_bucket].entries;
@@ -639,7 +632,7 @@ bool operate(double& a, double b) {
     if (compiled.deepest > context->paren_limit) return false;
     const uintptr_t changes = table_changes.load(std::memory_order_relaxed);
     if (!still_found(context, compiled, changes) && !find_names(context, compiled, changes)) return false;
-    const FoundName* found = compiled.found;
+    const Quill_entry* const* found = compiled.found;
     double* top = stack;
     for (const Instruction* in = compiled.instructions;; ++in) {
         switch (in->code) {
@@ -647,10 +640,10 @@ bool operate(double& a, double b) {
             *top++ = in->constant;
             break;
         case Code::value:
-            *top++ = found[in->name].entry->payload.value;
+            *top++ = found[in->name]->payload.value;
             break;
         case Code::apply:
-            if (!apply_entry(found[in->name].entry, in->detail, top)) return false;
+            if (!apply_entry(found[in->name], in->detail, top)) return false;
             break;
         case Code::negate:
             top[-1] = -top[-1];
@@ -667,21 +660,21 @@ bool operate(double& a, double b) {
                 return false;
             break;
         case Code::binary_value:
-            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], found[in->name].entry->payload.value,
+            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], found[in->name]->payload.value,
                                top[-1]) != 0)
                 return false;
             break;
 // The three instructions of an operator with an arithmetic of its own.
-#define QUILL_OPERATOR_CASES(CODE, KIND)                                         \
-        case Code::CODE:                                                         \
-            if (!operate<KIND>(top[-2], top[-1])) return false;                  \
-            --top;                                                               \
-            break;                                                               \
-        case Code::CODE##_constant:                                              \
-            if (!operate<KIND>(top[-1], in->constant)) return false;             \
-            break;                                                               \
-        case Code::CODE##_value:                                                 \
-            if (!operate<KIND>(top[-1], found[in->name].entry->payload.value)) return false; \
+#define QUILL_OPERATOR_CASES(CODE, KIND)                                                \
+        case Code::CODE:                                                                \
+            if (!operate<KIND>(top[-2], top[-1])) return false;                         \
+            --top;                                                                      \
+            break;                                                                      \
+        case Code::CODE##_constant:                                                     \
+            if (!operate<KIND>(top[-1], in->constant)) return false;                    \
+            break;                                                                      \
+        case Code::CODE##_value:                                                        \
+            if (!operate<KIND>(top[-1], found[in->name]->payload.value)) return false;  \
             break;
         QUILL_OPERATOR_CASES(add, OP_ADD)
         QUILL_OPERATOR_CASES(subtract, OP_SUB)
@@ -790,7 +783,7 @@ CompileResult compile_values(const char* text, intptr_t count, bool in_parens, C
 
 size_t compiled_size(const CompiledExpression& compiled) {
     return sizeof(CompiledExpression) + static_cast<size_t>(compiled.instruction_count) * sizeof(Instruction) +
-           static_cast<size_t>(compiled.name_count) * (sizeof(NameReference) + sizeof(FoundName));
+           static_cast<size_t>(compiled.name_count) * (sizeof(NameReference) + sizeof(const Quill_entry*));
 }
 
 void release_compiled(CompiledExpression* compiled) {
