@@ -24,6 +24,7 @@
 
 #include "dialog.h"
 #include "msglib.h"
+#include "run_settings.h"
 #include "statements.h"
 #include "tick.h"
 
@@ -45,13 +46,7 @@ void show_error(QWidget* owner, const char* text) {
 // The defaults of the program record; source and length are set per run.
 void set_program_defaults(Quill_program& program) {
     program = Quill_program{};
-    program.random_seed = 1;
-    program.if_stack_size = 16;
-    program.for_stack_size = 16;
-    program.gosub_stack_size = 16;
-    program.temporary_variables = 1;
-    program.check_duplicate_labels = 1;
-    program.check_statement_names = 1;
+    set_run_settings(program);
     program.apply_random_seed = 1;
     program.on_start = record_start_tick;
     program.on_poll = check_stop;

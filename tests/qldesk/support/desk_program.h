@@ -1,20 +1,15 @@
 // desk_program.h - the program record as qldesk fills it for a run, for the
-// stand-ins of its run cycle in the outside libraries' tests: stacks of 16,
-// temporary variables, duplicate labels and statement names checked.
+// stand-ins of its run cycle in the outside libraries' tests: qldesk's own
+// run settings and the statements of the libraries under test.
 #pragma once
 
 #include <vector>
 
 #include "quill.h"
+#include "run_settings.h"
 
 inline void set_desk_program(Quill_program& program, std::vector<Quill_user_statement>& statements) {
-    program.random_seed = 1;
-    program.if_stack_size = 16;
-    program.for_stack_size = 16;
-    program.gosub_stack_size = 16;
-    program.temporary_variables = 1;
-    program.check_duplicate_labels = 1;
-    program.check_statement_names = 1;
+    qldesk::set_run_settings(program);
     program.statements = statements.data();
     program.statement_count = static_cast<intptr_t>(statements.size());
 }
