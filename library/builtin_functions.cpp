@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <math.h>
 
 #include "builtin_constants.h"
 #include "random.h"
@@ -47,6 +48,9 @@ double library_result(double value) {
 }
 
 bool outside_factorial_range(int64_t n) { return n < 0 || n > 170; }
+
+double larger(double a, double b) { return a > b ? a : b; }
+double smaller(double a, double b) { return a < b ? a : b; }
 
 // 1 x 2 x ... x n in increasing order; 1 for n < 1. At most 170 steps: the
 // callers refuse larger n first.
@@ -231,8 +235,8 @@ double builtin_frac(const double* args) {
     return std::modf(args[0], &whole);
 }
 
-double builtin_max(const double* args) { return args[0] > args[1] ? args[0] : args[1]; }
-double builtin_min(const double* args) { return args[0] < args[1] ? args[0] : args[1]; }
+double builtin_max(const double* args) { return larger(args[0], args[1]); }
+double builtin_min(const double* args) { return smaller(args[0], args[1]); }
 
 double builtin_sgn(const double* args) {
     if (args[0] > 0.0) return 1.0;
@@ -441,6 +445,40 @@ double builtin_dfl(const double* args) {
     if (bad_degrees(n2) || bad_degrees(n1) || args[2] < 0.0) return domain_error();
     if (args[2] == 0.0) return 0.0;
     return f_upper_tail(n2, n1, 1.0 / args[2]);
+}
+
+// ---- The routines behind the simplest bodies -----------------------------------
+
+// Each of these bodies is its routine alone, with library_result, or with a
+// domain test that the routine's own result shows (log and sqrt give -inf or
+// NaN there); the routines are the very functions the bodies call, so the
+// values are the same bits.
+Routine routine_of(Quill_builtin_function body) {
+    struct Pair {
+        Quill_builtin_function body;
+        Routine routine;
+    };
+    static constexpr Pair pairs[] = {
+        {builtin_abs, ::fabs},   {builtin_acos, ::acos}, {builtin_asin, ::asin}, {builtin_atan, ::atan},
+        {builtin_ceil, ::ceil},  {builtin_cos, ::cos},   {builtin_cosh, ::cosh}, {builtin_exp, ::exp},
+        {builtin_floor, ::floor}, {builtin_ln, ::log},   {builtin_log, ::log10}, {builtin_sin, ::sin},
+        {builtin_sinh, ::sinh},  {builtin_sqrt, ::sqrt}, {builtin_tan, ::tan},   {builtin_tanh, ::tanh},
+    };
+    for (const Pair& pair : pairs)
+        if (pair.body == body) return pair.routine;
+    return nullptr;
+}
+
+RoutineOfTwo routine_of_two(Quill_builtin_function body) {
+    struct Pair {
+        Quill_builtin_function body;
+        RoutineOfTwo routine;
+    };
+    static constexpr Pair pairs[] = {
+        {builtin_atan2, ::atan2}, {builtin_hypot, ::hypot}, {builtin_max, larger}, {builtin_min, smaller}};
+    for (const Pair& pair : pairs)
+        if (pair.body == body) return pair.routine;
+    return nullptr;
 }
 
 }  // namespace quill

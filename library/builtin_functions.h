@@ -5,6 +5,8 @@
 // with ERANGE; the evaluator turns those into result codes.
 #pragma once
 
+#include "quill.h"
+
 namespace quill {
 
 // Elementary functions of the C library.
@@ -70,5 +72,16 @@ double builtin_dnl(const double* args);
 double builtin_dnu(const double* args);
 double builtin_dtl(const double* args);
 double builtin_dtu(const double* args);
+
+// Routines of one and of two arguments.
+using Routine = double (*)(double);
+using RoutineOfTwo = double (*)(double, double);
+
+// The routine that is all there is to a built-in: for finite arguments the
+// body fails exactly where the routine's result is not finite, and otherwise
+// returns that result. Compiled texts call the routine itself and spare the
+// body's errno protocol. Null for the other built-ins.
+Routine routine_of(Quill_builtin_function body);
+RoutineOfTwo routine_of_two(Quill_builtin_function body);
 
 }  // namespace quill

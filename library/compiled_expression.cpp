@@ -38,65 +38,81 @@ constexpr intptr_t max_stack = 32;
 constexpr intptr_t max_nesting = 32;
 
 enum class Code : uint8_t {
-    constant,      // pushes the constant
-    value,         // pushes the value of a scalar variable or a constant
-    apply,         // replaces its arguments by a built-in's result or an element
-    negate,        // a sign
+    constant,       // pushes the constant
+    value,          // pushes the value of a scalar variable or a constant
+    apply,          // replaces its arguments by a built-in's result or an element
+    apply_value,    // pushes a built-in's result or an element for one name's value
+    // What find_names makes of the two above where the name is a built-in
+    // that is a routine alone (routine_of): a call of the routine.
+    routine,
+    routine_value,
+    routine_of_two,
+    negate,         // a sign
     logical_not,
-    // Operators come in threes: the right operand on the stack, in the
-    // instruction's constant, or a name's value. The commonest have
-    // instructions of their own, so that one dispatch selects the arithmetic;
-    // binary covers every kind (in detail) through apply_operator.
+    // Operators come in fours: the right operand on the stack, in the
+    // instruction's constant, or a name's value, or both operands names'
+    // values. The commonest have instructions of their own, so that one
+    // dispatch selects the arithmetic; binary covers every kind (in detail)
+    // through apply_operator.
     binary,
     binary_constant,
     binary_value,
+    binary_values,
     add,
     add_constant,
     add_value,
+    add_values,
     subtract,
     subtract_constant,
     subtract_value,
+    subtract_values,
     multiply,
     multiply_constant,
     multiply_value,
+    multiply_values,
     divide,
     divide_constant,
     divide_value,
+    divide_values,
     remainder,
     remainder_constant,
     remainder_value,
+    remainder_values,
     check_finite,  // the end of a level: a value that is not finite fails it
     stop,          // the last instruction: the run's loop needs no test of its own
 };
 
-// emit_tree reaches an operator's _constant and _value forms by adding 1 and
-// 2 to its first code: each three must stay in this order.
-constexpr bool operator_codes_in_threes() {
-    return static_cast<int>(Code::binary_constant) == static_cast<int>(Code::binary) + 1 &&
-           static_cast<int>(Code::binary_value) == static_cast<int>(Code::binary) + 2 &&
-           static_cast<int>(Code::add_constant) == static_cast<int>(Code::add) + 1 &&
-           static_cast<int>(Code::add_value) == static_cast<int>(Code::add) + 2 &&
-           static_cast<int>(Code::subtract_constant) == static_cast<int>(Code::subtract) + 1 &&
-           static_cast<int>(Code::subtract_value) == static_cast<int>(Code::subtract) + 2 &&
-           static_cast<int>(Code::multiply_constant) == static_cast<int>(Code::multiply) + 1 &&
-           static_cast<int>(Code::multiply_value) == static_cast<int>(Code::multiply) + 2 &&
-           static_cast<int>(Code::divide_constant) == static_cast<int>(Code::divide) + 1 &&
-           static_cast<int>(Code::divide_value) == static_cast<int>(Code::divide) + 2 &&
-           static_cast<int>(Code::remainder_constant) == static_cast<int>(Code::remainder) + 1 &&
-           static_cast<int>(Code::remainder_value) == static_cast<int>(Code::remainder) + 2;
+// emit_tree reaches an operator's _constant, _value and _values forms by
+// adding 1, 2 and 3 to its first code: each four must stay in this order.
+enum OperatorForm { on_stack = 0, on_constant = 1, on_value = 2, on_values = 3 };
+constexpr bool four(Code first, Code constant, Code value, Code values) {
+    const int base = static_cast<int>(first);
+    return static_cast<int>(constant) == base + on_constant && static_cast<int>(value) == base + on_value &&
+           static_cast<int>(values) == base + on_values;
 }
-static_assert(operator_codes_in_threes());
+static_assert(four(Code::binary, Code::binary_constant, Code::binary_value, Code::binary_values) &&
+              four(Code::add, Code::add_constant, Code::add_value, Code::add_values) &&
+              four(Code::subtract, Code::subtract_constant, Code::subtract_value, Code::subtract_values) &&
+              four(Code::multiply, Code::multiply_constant, Code::multiply_value, Code::multiply_values) &&
+              four(Code::divide, Code::divide_constant, Code::divide_value, Code::divide_values) &&
+              four(Code::remainder, Code::remainder_constant, Code::remainder_value, Code::remainder_values));
 // An instruction keeps its operator kind or argument count in one byte, a
-// node its operands in 16 bits and an instruction its name in 16 bits.
+// node its operands in 16 bits and an instruction its names in 16 bits.
 static_assert(OP_OR <= UINT8_MAX && QUILL_MAX_ARGUMENTS <= UINT8_MAX);
 static_assert(max_nodes <= INT16_MAX && max_names <= UINT16_MAX);
 
 struct Instruction {
     Code code;
-    uint8_t detail;  // operator kind (binary) or argument count (apply)
-    uint16_t name;   // index into the names (value, apply)
-    double constant;
+    uint8_t detail;    // operator kind (binary) or argument count (apply)
+    uint16_t name;     // index into the names (value, apply, an operator's right operand)
+    uint16_t operand;  // the name whose value the instruction reads itself (_value applies, _values operators)
+    union {
+        double constant;
+        Routine routine;  // set by find_names
+        RoutineOfTwo routine_of_two;
+    };
 };
+static_assert(sizeof(Instruction) == 16);
 
 // How the instructions use a name, which the run checks once before the first
 // instruction: the table cannot change while a compiled form runs (it calls
@@ -109,8 +125,11 @@ enum NameUse : uint8_t {
 
 struct NameReference {
     HintedName hinted;  // as written, white space left out
-    // The last built-in found under this name that has no side effects.
+    // The last built-in found under this name that has no side effects, and
+    // its routine (routine_of).
     Quill_builtin_function checked;
+    Routine routine;
+    RoutineOfTwo routine_of_two;
     uint8_t uses;  // NameUse bits
 };
 
@@ -146,6 +165,9 @@ struct CompiledExpression {
     uintptr_t found_at_change;
     intptr_t found_bucket;  // -1 when no name was looked up
     const Quill_entry* found_storage;
+    // Whether the instructions call a routine: a run that succeeds leaves
+    // errno 0 then, as the bodies' protocol does.
+    bool found_routines;
 };
 
 namespace {
@@ -188,6 +210,8 @@ intptr_t add_name(Compiler& c, const char* name) {
     NameReference& reference = c.names[c.name_count];
     prepare_hinted_name(reference.hinted, name);
     reference.checked = nullptr;
+    reference.routine = nullptr;
+    reference.routine_of_two = nullptr;
     reference.uses = use_none;
     return c.name_count++;
 }
@@ -389,9 +413,10 @@ intptr_t compile_level(Compiler& c) {
     return root == refused ? refused : level_value(c, root);
 }
 
-bool emit(Compiler& c, Code code, uint8_t detail, uint16_t name, double constant, intptr_t stack_change) {
+bool emit(Compiler& c, Code code, uint8_t detail, uint16_t name, double constant, intptr_t stack_change,
+          uint16_t operand = 0) {
     if (c.instruction_count == max_nodes) return false;
-    c.instructions[c.instruction_count++] = Instruction{code, detail, name, constant};
+    c.instructions[c.instruction_count++] = Instruction{code, detail, name, operand, {constant}};
     c.stack_depth += stack_change;
     return c.stack_depth <= max_stack;
 }
@@ -436,6 +461,9 @@ bool emit_tree(Compiler& c, intptr_t index, bool covered) {
     case Code::apply: {
         // Every argument is a level of its own, whose value must be finite;
         // apply tests them all at once, sparing an instruction per argument.
+        const Node& first = c.nodes[node.first];
+        if (node.detail == 1 && first.code == Code::check_finite && c.nodes[first.first].code == Code::value)
+            return emit(c, Code::apply_value, 1, node.name, 0.0, 1, c.nodes[first.first].name);
         for (intptr_t k = node.first; k != -1; k = c.nodes[k].next) {
             const Node& argument = c.nodes[k];
             if (!(argument.code == Code::check_finite ? emit_tree(c, argument.first, true) : emit_tree(c, k, false)))
@@ -445,15 +473,19 @@ bool emit_tree(Compiler& c, intptr_t index, bool covered) {
         return emit(c, Code::apply, node.detail, node.name, 0.0, 1 - static_cast<intptr_t>(node.detail));
     }
     case Code::binary: {
-        const Node& right = c.nodes[c.nodes[node.first].next];  // a binary node has both operands
-        if (!emit_tree(c, node.first, covered && passes_on_non_finite(node, true))) return false;
+        const Node& left = c.nodes[node.first];
+        const Node& right = c.nodes[left.next];  // a binary node has both operands
         const int base = static_cast<int>(operator_code(static_cast<OperatorKind>(node.detail)));
-        // A constant or a name as right operand is read by the operator itself.
-        if (right.code == Code::constant)
-            return emit(c, static_cast<Code>(base + 1), node.detail, 0, right.constant, 0);
-        if (right.code == Code::value) return emit(c, static_cast<Code>(base + 2), node.detail, right.name, 0.0, 0);
-        return emit_tree(c, c.nodes[node.first].next, covered && passes_on_non_finite(node, false)) &&
-               emit(c, static_cast<Code>(base), node.detail, 0, 0.0, -1);
+        auto form = [base](OperatorForm f) { return static_cast<Code>(base + f); };
+        // Names as both operands, or a constant or a name as right operand,
+        // are read by the operator itself.
+        if (left.code == Code::value && right.code == Code::value)
+            return emit(c, form(on_values), node.detail, right.name, 0.0, 1, left.name);
+        if (!emit_tree(c, node.first, covered && passes_on_non_finite(node, true))) return false;
+        if (right.code == Code::constant) return emit(c, form(on_constant), node.detail, 0, right.constant, 0);
+        if (right.code == Code::value) return emit(c, form(on_value), node.detail, right.name, 0.0, 0);
+        return emit_tree(c, left.next, covered && passes_on_non_finite(node, false)) &&
+               emit(c, form(on_stack), node.detail, 0, 0.0, -1);
     }
     case Code::negate:
         return emit_tree(c, node.first, covered) && emit(c, node.code, 0, 0, 0.0, 0);
@@ -470,7 +502,7 @@ bool emit_tree(Compiler& c, intptr_t index, bool covered) {
 
 CompileResult finish(Compiler& c, const char* text, intptr_t target, intptr_t index_count, intptr_t value_offset,
                      CompiledExpression** out, const CompileMemory& memory) {
-    c.instructions[c.instruction_count++] = Instruction{Code::stop, 0, 0, 0.0};
+    c.instructions[c.instruction_count++] = Instruction{Code::stop, 0, 0, 0, {0.0}};
     const size_t instruction_bytes = static_cast<size_t>(c.instruction_count) * sizeof(Instruction);
     const size_t name_bytes = static_cast<size_t>(c.name_count) * sizeof(NameReference);
     const size_t found_bytes = static_cast<size_t>(c.name_count) * sizeof(const Quill_entry*);
@@ -531,6 +563,8 @@ bool without_side_effects(NameReference& reference, Quill_builtin_function funct
         for (intptr_t k = 0; k < letter.function_count; ++k) {
             if (letter.functions[k].body == function) {
                 reference.checked = function;
+                reference.routine = routine_of(function);
+                reference.routine_of_two = routine_of_two(function);
                 return true;
             }
         }
@@ -566,6 +600,16 @@ bool without_side_effects(NameReference& reference, Quill_builtin_function funct
     return true;
 }
 
+// A routine called on a value in place (see routine_of): the argument and
+// the result must be finite, as the body and the evaluator test them.
+[[gnu::always_inline]] inline bool call_routine(Routine routine, double& value) {
+    if (!std::isfinite(value)) return false;
+    const double result = routine(value);
+    if (!std::isfinite(result)) return false;
+    value = result;
+    return true;
+}
+
 // Whether an entry can serve every use the instructions make of its name:
 // read as an operand (a variable or a constant), applied (a built-in without
 // side effects, or an array). The evaluator refuses the rest as it reaches them.
@@ -591,6 +635,29 @@ bool serves(const Quill_entry& entry, NameReference& reference) {
         if (entry == nullptr || !serves(*entry, reference)) return false;
         compiled.found[k] = entry;
         compiled.found_bucket = reference.hinted.bucket;
+    }
+    // A built-in that is a routine alone is called as such (serves kept the
+    // routines in its reference); any other entry goes back to apply.
+    compiled.found_routines = false;
+    for (intptr_t k = 0; k < compiled.instruction_count; ++k) {
+        Instruction& in = compiled.instructions[k];
+        const bool on_value = in.code == Code::apply_value || in.code == Code::routine_value;
+        if (!on_value && in.code != Code::apply && in.code != Code::routine && in.code != Code::routine_of_two)
+            continue;
+        const Quill_entry& entry = *compiled.found[in.name];
+        const NameReference& reference = compiled.names[in.name];
+        const bool function = (entry.attr & ATTR_FUNCTION) != 0 && entry.payload.function.arg_count == in.detail;
+        if (function && in.detail == 1 && reference.routine != nullptr) {
+            in.code = on_value ? Code::routine_value : Code::routine;
+            in.routine = reference.routine;
+        } else if (function && in.detail == 2 && reference.routine_of_two != nullptr) {
+            in.code = Code::routine_of_two;
+            in.routine_of_two = reference.routine_of_two;
+        } else {
+            in.code = on_value ? Code::apply_value : Code::apply;
+            continue;
+        }
+        compiled.found_routines = true;
     }
     if (compiled.found_bucket >= 0) compiled.found_storage = context->buckets[compiled.found_bucket].entries;
     compiled.found_in = context;
@@ -626,7 +693,7 @@ bool operate(double& a, double b) {
 }
 
 // Runs the instructions; the values they leave are stack[0] .. on success.
-// Inlined into its two callers: most programs are a handful of instructions,
+// Inlined into its three callers: most texts are a handful of instructions,
 // and a call would cost a good part of them.
 [[gnu::always_inline]] inline bool run(Quill_context* context, CompiledExpression& compiled, double* stack) {
     if (compiled.deepest > context->paren_limit) return false;
@@ -645,6 +712,28 @@ bool operate(double& a, double b) {
         case Code::apply:
             if (!apply_entry(found[in->name], in->detail, top)) return false;
             break;
+        case Code::apply_value:
+            *top++ = found[in->operand]->payload.value;
+            if (!apply_entry(found[in->name], 1, top)) return false;
+            break;
+        case Code::routine:
+            if (!call_routine(in->routine, top[-1])) return false;
+            break;
+        case Code::routine_value:
+            *top = found[in->operand]->payload.value;
+            if (!call_routine(in->routine, *top)) return false;
+            ++top;
+            break;
+        case Code::routine_of_two: {
+            const double a = top[-2];
+            const double b = top[-1];
+            if (!std::isfinite(a) || !std::isfinite(b)) return false;
+            const double result = in->routine_of_two(a, b);
+            if (!std::isfinite(result)) return false;
+            top[-2] = result;
+            --top;
+            break;
+        }
         case Code::negate:
             top[-1] = -top[-1];
             break;
@@ -664,7 +753,13 @@ bool operate(double& a, double b) {
                                top[-1]) != 0)
                 return false;
             break;
-// The three instructions of an operator with an arithmetic of its own.
+        case Code::binary_values:
+            if (apply_operator(static_cast<OperatorKind>(in->detail), found[in->operand]->payload.value,
+                               found[in->name]->payload.value, *top) != 0)
+                return false;
+            ++top;
+            break;
+// The four instructions of an operator with an arithmetic of its own.
 #define QUILL_OPERATOR_CASES(CODE, KIND)                                                \
         case Code::CODE:                                                                \
             if (!operate<KIND>(top[-2], top[-1])) return false;                         \
@@ -675,6 +770,11 @@ bool operate(double& a, double b) {
             break;                                                                      \
         case Code::CODE##_value:                                                        \
             if (!operate<KIND>(top[-1], found[in->name]->payload.value)) return false;  \
+            break;                                                                      \
+        case Code::CODE##_values:                                                       \
+            *top = found[in->operand]->payload.value;                                   \
+            if (!operate<KIND>(*top, found[in->name]->payload.value)) return false;     \
+            ++top;                                                                      \
             break;
         QUILL_OPERATOR_CASES(add, OP_ADD)
         QUILL_OPERATOR_CASES(subtract, OP_SUB)
@@ -686,6 +786,7 @@ bool operate(double& a, double b) {
             if (!std::isfinite(top[-1])) return false;
             break;
         case Code::stop:
+            if (compiled.found_routines) errno = 0;
             return true;
         default:
             __builtin_unreachable();  // the compiler makes no other code; no range test per dispatch
@@ -794,7 +895,7 @@ bool evaluate_compiled(Quill_context* context, CompiledExpression& compiled, con
     double stack[max_stack];
     if (!run(context, compiled, stack)) return false;
     *value = stack[0];
-    leave_context(context, text, compiled, stack[0]);
+    leave_context(context, text, compiled, *value);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "builtin_functions.h"
 #include "builtin_table.h"
 #include "quill.h"
 #include "random.h"
@@ -437,3 +438,43 @@ TEST(BuiltinFunctions, FDistribution) {
 }
 
 }  // namespace
+
+// Compiled texts call the routine behind a built-in instead of its body: for
+// finite arguments the routine's result must be finite exactly where the body
+// gives a finite value without reporting, and then be the very same double.
+TEST(BuiltinFunctions, RoutinesGiveWhatTheirBodiesGive) {
+    const double samples[] = {0.0,  -0.0, 5e-324, -5e-324, 1e-300, -1e-300, 1e-8,   0.5,     -0.5,    1.0,
+                              -1.0, 2.0,  -2.0,   pi / 2,  3.5,    700.0,   709.78, 710.0,   -740.0,  -746.0,
+                              1e6,  -1e6, 1e22,   1e300,   -1e300, 1.7976931348623157e308, -1.7976931348623157e308};
+    auto expect_same = [](const std::string& what, Quill_builtin_function body, const std::vector<double>& args,
+                          double routine_result) {
+        SCOPED_TRACE(what);
+        errno = 0;
+        const double value = body(args.data());
+        const bool body_gives = errno != EDOM && errno != ERANGE && std::isfinite(value);
+        ASSERT_EQ(std::isfinite(routine_result), body_gives);
+        if (body_gives) {
+            EXPECT_EQ(std::bit_cast<uint64_t>(routine_result), std::bit_cast<uint64_t>(value));
+        }
+    };
+    int with_routines = 0;
+    for (const quill::LetterLoadRecord& letter : quill::builtin_load_table) {
+        for (intptr_t i = 0; i < letter.function_count; ++i) {
+            const quill::BuiltinFunction& function = letter.functions[i];
+            if (quill::Routine routine = quill::routine_of(function.body); routine != nullptr) {
+                ASSERT_EQ(function.arg_count, 1) << function.name;
+                ++with_routines;
+                for (double x : samples)
+                    expect_same(describe({function.name, {x}, 0, 0, 0}), function.body, {x}, routine(x));
+            }
+            if (quill::RoutineOfTwo routine = quill::routine_of_two(function.body); routine != nullptr) {
+                ASSERT_EQ(function.arg_count, 2) << function.name;
+                ++with_routines;
+                for (double a : samples)
+                    for (double b : samples)
+                        expect_same(describe({function.name, {a, b}, 0, 0, 0}), function.body, {a, b}, routine(a, b));
+            }
+        }
+    }
+    EXPECT_GT(with_routines, 0);
+}

@@ -144,6 +144,15 @@ const TextCase cases[] = {
     {CallKind::quill, "sqrt(x*1e308*10)", 0},
     {CallKind::quill, "sin(a(1)*10)+max(x,a(1)*10)", 0},
     {CallKind::quill, "a(1e308*1e10)", 0},
+    // Built-ins that are a C library routine alone run as calls of the
+    // routine: failures, an underflow (ERANGE, which the body clears) and a
+    // zero's sign.
+    {CallKind::quill, "exp(x-800)+sqrt(-y)", 0},
+    {CallKind::quill, "ln(x-x)+1", 0},
+    {CallKind::quill, "exp(x*1000)", 0},
+    {CallKind::quill, "max(x,y)*min(x,-y)+atan2(y,x)+hypot(x*1e300,1e300)", 0},
+    {CallKind::quill, "cos(x)+cos(y)*abs(x-y)", 0},
+    {CallKind::getargs, "sin(x), min(x, y), cos(2)", 3},
     {CallKind::quill_n, "x*y+a(2)", 0},
     {CallKind::quill_n, "x+1\0+2", 0, 6},  // the NUL ends what is read
     {CallKind::quill_n, "sqrt(x)/y", 0},
