@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <math.h>
 
 #include "builtin_constants.h"
 #include "random.h"
@@ -48,9 +47,6 @@ double library_result(double value) {
 }
 
 bool outside_factorial_range(int64_t n) { return n < 0 || n > 170; }
-
-double larger(double a, double b) { return a > b ? a : b; }
-double smaller(double a, double b) { return a < b ? a : b; }
 
 // 1 x 2 x ... x n in increasing order; 1 for n < 1. At most 170 steps: the
 // callers refuse larger n first.
@@ -186,43 +182,67 @@ double f_upper_tail(int64_t n1, int64_t n2, double f) {
     return (a * 2.0) / pi;
 }
 
+// The routines that the simplest bodies are made of (see routine_of). A
+// compiled text calls the very function that the body calls: a C library's
+// sqrt, say, may round otherwise than the instruction that std::sqrt becomes.
+constexpr Routine routine_abs = [](double x) { return std::fabs(x); };
+constexpr Routine routine_acos = [](double x) { return std::acos(x); };
+constexpr Routine routine_asin = [](double x) { return std::asin(x); };
+constexpr Routine routine_atan = [](double x) { return std::atan(x); };
+constexpr Routine routine_ceil = [](double x) { return std::ceil(x); };
+constexpr Routine routine_cos = [](double x) { return std::cos(x); };
+constexpr Routine routine_cosh = [](double x) { return std::cosh(x); };
+constexpr Routine routine_exp = [](double x) { return std::exp(x); };
+constexpr Routine routine_floor = [](double x) { return std::floor(x); };
+constexpr Routine routine_ln = [](double x) { return std::log(x); };
+constexpr Routine routine_log = [](double x) { return std::log10(x); };
+constexpr Routine routine_sin = [](double x) { return std::sin(x); };
+constexpr Routine routine_sinh = [](double x) { return std::sinh(x); };
+constexpr Routine routine_sqrt = [](double x) { return std::sqrt(x); };
+constexpr Routine routine_tan = [](double x) { return std::tan(x); };
+constexpr Routine routine_tanh = [](double x) { return std::tanh(x); };
+constexpr RoutineOfTwo routine_atan2 = [](double y, double x) { return std::atan2(y, x); };
+constexpr RoutineOfTwo routine_hypot = [](double x, double y) { return std::hypot(x, y); };
+constexpr RoutineOfTwo routine_max = [](double a, double b) { return a > b ? a : b; };
+constexpr RoutineOfTwo routine_min = [](double a, double b) { return a < b ? a : b; };
+
 }  // namespace
 
 // ---- Elementary functions ---------------------------------------------------
 
-double builtin_abs(const double* args) { return std::fabs(args[0]); }
-double builtin_acos(const double* args) { return library_result(std::acos(args[0])); }
-double builtin_asin(const double* args) { return library_result(std::asin(args[0])); }
-double builtin_atan(const double* args) { return library_result(std::atan(args[0])); }
-double builtin_atan2(const double* args) { return library_result(std::atan2(args[0], args[1])); }
-double builtin_cos(const double* args) { return library_result(std::cos(args[0])); }
-double builtin_cosh(const double* args) { return library_result(std::cosh(args[0])); }
-double builtin_exp(const double* args) { return library_result(std::exp(args[0])); }
-double builtin_hypot(const double* args) { return library_result(std::hypot(args[0], args[1])); }
-double builtin_sin(const double* args) { return library_result(std::sin(args[0])); }
-double builtin_sinh(const double* args) { return library_result(std::sinh(args[0])); }
-double builtin_tan(const double* args) { return library_result(std::tan(args[0])); }
-double builtin_tanh(const double* args) { return library_result(std::tanh(args[0])); }
+double builtin_abs(const double* args) { return routine_abs(args[0]); }
+double builtin_acos(const double* args) { return library_result(routine_acos(args[0])); }
+double builtin_asin(const double* args) { return library_result(routine_asin(args[0])); }
+double builtin_atan(const double* args) { return library_result(routine_atan(args[0])); }
+double builtin_atan2(const double* args) { return library_result(routine_atan2(args[0], args[1])); }
+double builtin_cos(const double* args) { return library_result(routine_cos(args[0])); }
+double builtin_cosh(const double* args) { return library_result(routine_cosh(args[0])); }
+double builtin_exp(const double* args) { return library_result(routine_exp(args[0])); }
+double builtin_hypot(const double* args) { return library_result(routine_hypot(args[0], args[1])); }
+double builtin_sin(const double* args) { return library_result(routine_sin(args[0])); }
+double builtin_sinh(const double* args) { return library_result(routine_sinh(args[0])); }
+double builtin_tan(const double* args) { return library_result(routine_tan(args[0])); }
+double builtin_tanh(const double* args) { return library_result(routine_tanh(args[0])); }
 
 double builtin_ln(const double* args) {
     if (args[0] <= 0.0) return domain_error();
-    return std::log(args[0]);
+    return routine_ln(args[0]);
 }
 
 double builtin_log(const double* args) {
     if (args[0] <= 0.0) return domain_error();
-    return std::log10(args[0]);
+    return routine_log(args[0]);
 }
 
 double builtin_sqrt(const double* args) {
     if (args[0] < 0.0) return domain_error();
-    return std::sqrt(args[0]);
+    return routine_sqrt(args[0]);
 }
 
 // ---- Rounding, parts and sign -----------------------------------------------
 
-double builtin_ceil(const double* args) { return std::ceil(args[0]); }
-double builtin_floor(const double* args) { return std::floor(args[0]); }
+double builtin_ceil(const double* args) { return routine_ceil(args[0]); }
+double builtin_floor(const double* args) { return routine_floor(args[0]); }
 
 double builtin_int(const double* args) {
     double whole;
@@ -235,8 +255,8 @@ double builtin_frac(const double* args) {
     return std::modf(args[0], &whole);
 }
 
-double builtin_max(const double* args) { return larger(args[0], args[1]); }
-double builtin_min(const double* args) { return smaller(args[0], args[1]); }
+double builtin_max(const double* args) { return routine_max(args[0], args[1]); }
+double builtin_min(const double* args) { return routine_min(args[0], args[1]); }
 
 double builtin_sgn(const double* args) {
     if (args[0] > 0.0) return 1.0;
@@ -451,18 +471,19 @@ double builtin_dfl(const double* args) {
 
 // Each of these bodies is its routine alone, with library_result, or with a
 // domain test that the routine's own result shows (log and sqrt give -inf or
-// NaN there); the routines are the very functions the bodies call, so the
-// values are the same bits.
+// NaN there).
 Routine routine_of(Quill_builtin_function body) {
     struct Pair {
         Quill_builtin_function body;
         Routine routine;
     };
     static constexpr Pair pairs[] = {
-        {builtin_abs, ::fabs},   {builtin_acos, ::acos}, {builtin_asin, ::asin}, {builtin_atan, ::atan},
-        {builtin_ceil, ::ceil},  {builtin_cos, ::cos},   {builtin_cosh, ::cosh}, {builtin_exp, ::exp},
-        {builtin_floor, ::floor}, {builtin_ln, ::log},   {builtin_log, ::log10}, {builtin_sin, ::sin},
-        {builtin_sinh, ::sinh},  {builtin_sqrt, ::sqrt}, {builtin_tan, ::tan},   {builtin_tanh, ::tanh},
+        {builtin_abs, routine_abs},     {builtin_acos, routine_acos}, {builtin_asin, routine_asin},
+        {builtin_atan, routine_atan},   {builtin_ceil, routine_ceil}, {builtin_cos, routine_cos},
+        {builtin_cosh, routine_cosh},   {builtin_exp, routine_exp},   {builtin_floor, routine_floor},
+        {builtin_ln, routine_ln},       {builtin_log, routine_log},   {builtin_sin, routine_sin},
+        {builtin_sinh, routine_sinh},   {builtin_sqrt, routine_sqrt}, {builtin_tan, routine_tan},
+        {builtin_tanh, routine_tanh},
     };
     for (const Pair& pair : pairs)
         if (pair.body == body) return pair.routine;
@@ -475,7 +496,9 @@ RoutineOfTwo routine_of_two(Quill_builtin_function body) {
         RoutineOfTwo routine;
     };
     static constexpr Pair pairs[] = {
-        {builtin_atan2, ::atan2}, {builtin_hypot, ::hypot}, {builtin_max, larger}, {builtin_min, smaller}};
+        {builtin_atan2, routine_atan2}, {builtin_hypot, routine_hypot},
+        {builtin_max, routine_max},     {builtin_min, routine_min},
+    };
     for (const Pair& pair : pairs)
         if (pair.body == body) return pair.routine;
     return nullptr;
