@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "assignment.h"
 #include "builtin_functions.h"
@@ -49,53 +50,66 @@ enum class Code : uint8_t {
     routine_of_two,
     negate,         // a sign
     logical_not,
-    // Operators come in fours: the right operand on the stack, in the
-    // instruction's constant, or a name's value, or both operands names'
-    // values. The commonest have instructions of their own, so that one
+    // Operators come in fives: the right operand on the stack, in the
+    // instruction's constant, or a name's value; or both operands read by
+    // the operator itself, two names' values or a name's value and the
+    // constant. The commonest have instructions of their own, so that one
     // dispatch selects the arithmetic; binary covers every kind (in detail)
     // through apply_operator.
     binary,
     binary_constant,
     binary_value,
     binary_values,
+    binary_value_constant,
     add,
     add_constant,
     add_value,
     add_values,
+    add_value_constant,
     subtract,
     subtract_constant,
     subtract_value,
     subtract_values,
+    subtract_value_constant,
     multiply,
     multiply_constant,
     multiply_value,
     multiply_values,
+    multiply_value_constant,
     divide,
     divide_constant,
     divide_value,
     divide_values,
+    divide_value_constant,
     remainder,
     remainder_constant,
     remainder_value,
     remainder_values,
+    remainder_value_constant,
     check_finite,  // the end of a level: a value that is not finite fails it
     stop,          // the last instruction: the run's loop needs no test of its own
 };
 
-// emit_tree reaches an operator's _constant, _value and _values forms by
-// adding 1, 2 and 3 to its first code: each four must stay in this order.
-enum OperatorForm { on_stack = 0, on_constant = 1, on_value = 2, on_values = 3 };
-constexpr bool four(Code first, Code constant, Code value, Code values) {
+// emit_tree reaches an operator's other forms by adding the form to its
+// first code: each five must stay in this order.
+enum OperatorForm { on_stack, on_constant, on_value, on_values, on_value_constant };
+constexpr bool five(Code first, Code constant, Code value, Code values, Code value_constant) {
     const int base = static_cast<int>(first);
     return static_cast<int>(constant) == base + on_constant && static_cast<int>(value) == base + on_value &&
-           static_cast<int>(values) == base + on_values;
+           static_cast<int>(values) == base + on_values &&
+           static_cast<int>(value_constant) == base + on_value_constant;
 }
-static_assert(four(Code::binary, Code::binary_constant, Code::binary_value, Code::binary_values) &&
-              four(Code::add, Code::add_constant, Code::add_value, Code::add_values) &&
-              four(Code::subtract, Code::subtract_constant, Code::subtract_value, Code::subtract_values) &&
-              four(Code::multiply, Code::multiply_constant, Code::multiply_value, Code::multiply_values) &&
-              four(Code::divide, Code::divide_constant, Code::divide_value, Code::divide_values) &&
-              four(Code::remainder, Code::remainder_constant, Code::remainder_value, Code::remainder_values));
+static_assert(five(Code::binary, Code::binary_constant, Code::binary_value, Code::binary_values,
+                   Code::binary_value_constant) &&
+              five(Code::add, Code::add_constant, Code::add_value, Code::add_values, Code::add_value_constant) &&
+              five(Code::subtract, Code::subtract_constant, Code::subtract_value, Code::subtract_values,
+                   Code::subtract_value_constant) &&
+              five(Code::multiply, Code::multiply_constant, Code::multiply_value, Code::multiply_values,
+                   Code::multiply_value_constant) &&
+              five(Code::divide, Code::divide_constant, Code::divide_value, Code::divide_values,
+                   Code::divide_value_constant) &&
+              five(Code::remainder, Code::remainder_constant, Code::remainder_value, Code::remainder_values,
+                   Code::remainder_value_constant));
 // An instruction keeps its operator kind or argument count in one byte, a
 // node its operands in 16 bits and an instruction its names in 16 bits.
 static_assert(OP_OR <= UINT8_MAX && QUILL_MAX_ARGUMENTS <= UINT8_MAX);
@@ -105,7 +119,8 @@ struct Instruction {
     Code code;
     uint8_t detail;    // operator kind (binary) or argument count (apply)
     uint16_t name;     // index into the names (value, apply, an operator's right operand)
-    uint16_t operand;  // the name whose value the instruction reads itself (_value applies, _values operators)
+    uint16_t operand;  // the name whose value the instruction reads itself (_value applies, the
+                       // left operand of _values and _value_constant operators)
     union {
         double constant;
         Routine routine;  // set by find_names
@@ -473,18 +488,27 @@ bool emit_tree(Compiler& c, intptr_t index, bool covered) {
         return emit(c, Code::apply, node.detail, node.name, 0.0, 1 - static_cast<intptr_t>(node.detail));
     }
     case Code::binary: {
-        const Node& left = c.nodes[node.first];
-        const Node& right = c.nodes[left.next];  // a binary node has both operands
-        const int base = static_cast<int>(operator_code(static_cast<OperatorKind>(node.detail)));
+        intptr_t left_index = node.first;
+        intptr_t right_index = c.nodes[left_index].next;  // a binary node has both operands
+        const auto kind = static_cast<OperatorKind>(node.detail);
+        // A sum or a product is the same double either way round (and a NaN,
+        // whose bits could differ, fails the level): a constant goes right,
+        // where the operator reads it itself.
+        if ((kind == OP_ADD || kind == OP_MUL) && c.nodes[left_index].code == Code::constant)
+            std::swap(left_index, right_index);
+        const Node& left = c.nodes[left_index];
+        const Node& right = c.nodes[right_index];
+        const int base = static_cast<int>(operator_code(kind));
         auto form = [base](OperatorForm f) { return static_cast<Code>(base + f); };
-        // Names as both operands, or a constant or a name as right operand,
-        // are read by the operator itself.
+        // Operands that are names or constants are read by the operator itself.
         if (left.code == Code::value && right.code == Code::value)
             return emit(c, form(on_values), node.detail, right.name, 0.0, 1, left.name);
-        if (!emit_tree(c, node.first, covered && passes_on_non_finite(node, true))) return false;
+        if (left.code == Code::value && right.code == Code::constant)
+            return emit(c, form(on_value_constant), node.detail, 0, right.constant, 1, left.name);
+        if (!emit_tree(c, left_index, covered && passes_on_non_finite(node, true))) return false;
         if (right.code == Code::constant) return emit(c, form(on_constant), node.detail, 0, right.constant, 0);
         if (right.code == Code::value) return emit(c, form(on_value), node.detail, right.name, 0.0, 0);
-        return emit_tree(c, left.next, covered && passes_on_non_finite(node, false)) &&
+        return emit_tree(c, right_index, covered && passes_on_non_finite(node, false)) &&
                emit(c, form(on_stack), node.detail, 0, 0.0, -1);
     }
     case Code::negate:
@@ -759,7 +783,13 @@ bool operate(double& a, double b) {
                 return false;
             ++top;
             break;
-// The four instructions of an operator with an arithmetic of its own.
+        case Code::binary_value_constant:
+            if (apply_operator(static_cast<OperatorKind>(in->detail), found[in->operand]->payload.value, in->constant,
+                               *top) != 0)
+                return false;
+            ++top;
+            break;
+// The five instructions of an operator with an arithmetic of its own.
 #define QUILL_OPERATOR_CASES(CODE, KIND)                                                \
         case Code::CODE:                                                                \
             if (!operate<KIND>(top[-2], top[-1])) return false;                         \
@@ -774,6 +804,11 @@ bool operate(double& a, double b) {
         case Code::CODE##_values:                                                       \
             *top = found[in->operand]->payload.value;                                   \
             if (!operate<KIND>(*top, found[in->name]->payload.value)) return false;     \
+            ++top;                                                                      \
+            break;                                                                      \
+        case Code::CODE##_value_constant:                                               \
+            *top = found[in->operand]->payload.value;                                   \
+            if (!operate<KIND>(*top, in->constant)) return false;                       \
             ++top;                                                                      \
             break;
         QUILL_OPERATOR_CASES(add, OP_ADD)

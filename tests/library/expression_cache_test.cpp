@@ -139,6 +139,11 @@ const TextCase cases[] = {
     {CallKind::quill, "x+1e200*1e200", 0},
     {CallKind::quill, "x*(1e200*1e200-1e200*1e200)", 0},
     {CallKind::quill, "x+(2<3)+(4&5)+(1<<3)+!0", 0},
+    // A name and a constant read by the operator itself, a constant on the
+    // left of a sum or product moved right (a NaN constant among them).
+    {CallKind::quill, "1+x*2-(y-3)/(x/4)+(x%3)*(0.5*y)+(x<2)", 0},
+    {CallKind::quill, "(1e200*1e200-1e200*1e200)+x", 0},
+    {CallKind::quill, "-0*x+(0*-x)", 0},
     // Arguments must be finite, each level as reading checks it.
     {CallKind::quill, "sin(1e308*10)+x", 0},
     {CallKind::quill, "sqrt(x*1e308*10)", 0},
