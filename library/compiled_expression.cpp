@@ -476,9 +476,11 @@ bool emit_tree(Compiler& c, intptr_t index, bool covered) {
     case Code::apply: {
         // Every argument is a level of its own, whose value must be finite;
         // apply tests them all at once, sparing an instruction per argument.
-        const Node& first = c.nodes[node.first];
-        if (node.detail == 1 && first.code == Code::check_finite && c.nodes[first.first].code == Code::value)
-            return emit(c, Code::apply_value, 1, node.name, 0.0, 1, c.nodes[first.first].name);
+        if (node.detail == 1) {  // one argument: a name's value is read by the apply itself
+            const Node& argument = c.nodes[node.first];
+            if (argument.code == Code::check_finite && c.nodes[argument.first].code == Code::value)
+                return emit(c, Code::apply_value, 1, node.name, 0.0, 1, c.nodes[argument.first].name);
+        }
         for (intptr_t k = node.first; k != -1; k = c.nodes[k].next) {
             const Node& argument = c.nodes[k];
             if (!(argument.code == Code::check_finite ? emit_tree(c, argument.first, true) : emit_tree(c, k, false)))

@@ -149,6 +149,7 @@ const TextCase cases[] = {
     {CallKind::quill, "sqrt(x*1e308*10)", 0},
     {CallKind::quill, "sin(a(1)*10)+max(x,a(1)*10)", 0},
     {CallKind::quill, "a(1e308*1e10)", 0},
+    {CallKind::quill, "a()+x", 0},
     // Built-ins that are a C library routine alone run as calls of the
     // routine: failures, an underflow (ERANGE, which the body clears) and a
     // zero's sign.
