@@ -85,6 +85,15 @@ struct ThreadState {
 
 constinit thread_local ThreadState state;
 
+// The calling thread's state, its address fetched from thread storage once:
+// the compiler would fetch it again at every use on the way to a kept text
+// (a call each time), since it takes the address for a constant.
+[[gnu::always_inline]] inline ThreadState& thread_state() {
+    ThreadState* s = &state;
+    asm("" : "+r"(s));
+    return *s;
+}
+
 void release_cache(ThreadState& s);
 
 // Frees the thread's compiled texts when the thread ends (a C host's threads
@@ -348,19 +357,11 @@ constexpr uint32_t expression_tag = reading_tag(Reading::expression, 0);
                      [&](CompiledExpression& compiled) { return evaluate_compiled(context, compiled, text, &value); });
 }
 
-// GCC would otherwise specialise the function below for the one thread state
-// it is called with, and fetch that again from thread storage; clang keeps it.
-#if defined(__clang__)
-#define QUILL_STATE_PASSED_IN [[gnu::noinline]]
-#else
-#define QUILL_STATE_PASSED_IN [[gnu::noipa]]
-#endif
-
 // The kept text last passed at this address, if the bytes are the same: the
 // path of every text evaluated again, so one function with the thread's
 // state passed in.
-QUILL_STATE_PASSED_IN CacheAnswer answer_kept(ThreadState& s, Entry& entry, Quill_context* context, const char* text,
-                                       intptr_t length) {
+[[gnu::noinline]] CacheAnswer answer_kept(ThreadState& s, Entry& entry, Quill_context* context, const char* text,
+                                          intptr_t length) {
     if (entry.tag != expression_tag || s.longest == 0 || !same_text(entry, text, length))
         return {false, s.longest != 0 ? &s.notes[note_place(text)] : nullptr};
     entry.last_use = ++s.cache->clock;
@@ -389,7 +390,7 @@ QUILL_STATE_PASSED_IN CacheAnswer answer_kept(ThreadState& s, Entry& entry, Quil
 // known without strlen (texts that fail are never worth compiling: the
 // compiled form would give up on them).
 CacheAnswer evaluate_cached(Quill_context* context, const char* text, intptr_t length) {
-    ThreadState& s = state;
+    ThreadState& s = thread_state();
     if (const Cache* cache = s.cache; cache != nullptr)
         if (Entry* entry = kept_at(*cache, text); entry != nullptr) return answer_kept(s, *entry, context, text, length);
     const unsigned place = note_place(text);
@@ -408,7 +409,7 @@ void note_expression(ExpressionNote* note, const char* text, intptr_t length) {
 bool read_values_cached(Quill_context* context, const char* text, intptr_t count, bool in_parens,
                         double* values) {
     if (count < 1 || count > UINT8_MAX) return false;
-    ThreadState& s = state;
+    ThreadState& s = thread_state();
     Entry* entry = find_entry(s, text, -1, reading_tag(in_parens ? Reading::paren_values : Reading::values, count));
     return entry != nullptr && run_entry(s, *entry, [&](CompiledExpression& compiled) {
                return evaluate_compiled_values(context, compiled, text, values);
