@@ -85,9 +85,10 @@ struct ThreadState {
 
 constinit thread_local ThreadState state;
 
-// The calling thread's state, its address fetched from thread storage once:
-// the compiler would fetch it again at every use on the way to a kept text
-// (a call each time), since it takes the address for a constant.
+// The calling thread's state, its address fetched from thread storage once.
+// The compiler takes that address for a constant it may compute again at each
+// use (a call of the thread-storage resolver each time), also inside the
+// functions it is passed to; the empty asm hides where the pointer came from.
 [[gnu::always_inline]] inline ThreadState& thread_state() {
     ThreadState* s = &state;
     asm("" : "+r"(s));
