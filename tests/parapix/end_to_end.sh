@@ -13,12 +13,14 @@ trap 'rm -rf "$scratch"' EXIT
 
 fail() { echo "end_to_end: $*" >&2; exit 1; }
 
-# Waits (up to 120 s) until a window with exactly this name exists; prints its id.
+# Waits (up to 120 s) until a window with exactly this name exists; prints its
+# id. With a process id, a program that has ended fails at once.
 wait_for_window() {
     for _ in $(seq 1200); do
         local id
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
         [ -n "$id" ] && { echo "$id"; return; }
+        [ -n "${2:-}" ] && ! kill -0 "$2" 2>/dev/null && fail "parapix ended before a window named '$1' showed"
         sleep 0.1
     done
     fail "no window named '$1'"
@@ -40,7 +42,7 @@ close_down() {
 # 1. The Mandelbrot set, drawn by the three threads to the end.
 mkdir "$scratch/mandelbrot" && cp "$examples/basic_mt.bas" "$scratch/mandelbrot/"
 (cd "$scratch/mandelbrot" && exec "$parapix") & pid=$!
-main=$(wait_for_window 'Parapix')
+main=$(wait_for_window 'Parapix' "$pid")
 stopped=$(wait_for_window 'Parapix - 停止')
 [ "$stopped" = "$main" ] || fail "the title changed on another window"
 sleep 0.5
@@ -60,7 +62,7 @@ close_down "$main" "$pid"
 # 2. The endless plasma, stopped by a click.
 mkdir "$scratch/plasma" && cp "$examples/parapix/plasma/basic_mt.bas" "$scratch/plasma/"
 (cd "$scratch/plasma" && exec "$parapix") & pid=$!
-main=$(wait_for_window 'Parapix')
+main=$(wait_for_window 'Parapix' "$pid")
 sleep 2
 xdotool search --onlyvisible --name '^Parapix - 停止$' >/dev/null && fail "the plasma ended by itself"
 xdotool mousemove --window "$main" 320 240 click 1
@@ -74,7 +76,7 @@ close_down "$main" "$pid"
 # 3. No basic_mt.bas: the message, then status 1.
 mkdir "$scratch/empty"
 (cd "$scratch/empty" && exec "$parapix") & pid=$!
-box=$(wait_for_window 'Parapix')
+box=$(wait_for_window 'Parapix' "$pid")
 sleep 0.3
 import -window root "$output/e2e-missing-file.png"
 xdotool windowfocus --sync "$box" key Return
