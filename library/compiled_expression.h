@@ -1,5 +1,6 @@
 // compiled_expression.h - the compiled form of the expressions and
-// assignments that a BASIC program evaluates again and again.
+// assignments that a BASIC program evaluates again and again, and of the
+// texts a thread's hosts evaluate again (expression_cache.h).
 //
 // A text is read once into postfix instructions: numbers and character
 // constants converted, operations on two constants performed, names stripped
@@ -8,6 +9,8 @@
 // finds its names before its first instruction: the entries the last run
 // found serve again while no table has changed shape (table_changes), and
 // each name remembers where it was found last, which usually saves the search.
+// A built-in found to be a C library routine alone (routine_of) is called as
+// that routine, without the errno protocol of its body.
 //
 // The compiled form covers only what has no side effects: no host functions,
 // no rnd and no character memory. At the first sign of anything it does not
