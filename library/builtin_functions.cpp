@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "builtin_constants.h"
@@ -469,15 +470,28 @@ double builtin_dfl(const double* args) {
 
 // ---- The routines behind the simplest bodies -----------------------------------
 
+namespace {
+
+template <typename R>
+struct BodyRoutine {
+    Quill_builtin_function body;
+    R routine;
+};
+
+template <typename R, size_t N>
+R routine_in(const BodyRoutine<R> (&pairs)[N], Quill_builtin_function body) {
+    for (const BodyRoutine<R>& pair : pairs)
+        if (pair.body == body) return pair.routine;
+    return nullptr;
+}
+
+}  // namespace
+
 // Each of these bodies is its routine alone, with library_result, or with a
 // domain test that the routine's own result shows (log and sqrt give -inf or
 // NaN there).
 Routine routine_of(Quill_builtin_function body) {
-    struct Pair {
-        Quill_builtin_function body;
-        Routine routine;
-    };
-    static constexpr Pair pairs[] = {
+    static constexpr BodyRoutine<Routine> pairs[] = {
         {builtin_abs, routine_abs},     {builtin_acos, routine_acos}, {builtin_asin, routine_asin},
         {builtin_atan, routine_atan},   {builtin_ceil, routine_ceil}, {builtin_cos, routine_cos},
         {builtin_cosh, routine_cosh},   {builtin_exp, routine_exp},   {builtin_floor, routine_floor},
@@ -485,23 +499,15 @@ Routine routine_of(Quill_builtin_function body) {
         {builtin_sinh, routine_sinh},   {builtin_sqrt, routine_sqrt}, {builtin_tan, routine_tan},
         {builtin_tanh, routine_tanh},
     };
-    for (const Pair& pair : pairs)
-        if (pair.body == body) return pair.routine;
-    return nullptr;
+    return routine_in(pairs, body);
 }
 
 RoutineOfTwo routine_of_two(Quill_builtin_function body) {
-    struct Pair {
-        Quill_builtin_function body;
-        RoutineOfTwo routine;
-    };
-    static constexpr Pair pairs[] = {
+    static constexpr BodyRoutine<RoutineOfTwo> pairs[] = {
         {builtin_atan2, routine_atan2}, {builtin_hypot, routine_hypot},
         {builtin_max, routine_max},     {builtin_min, routine_min},
     };
-    for (const Pair& pair : pairs)
-        if (pair.body == body) return pair.routine;
-    return nullptr;
+    return routine_in(pairs, body);
 }
 
 }  // namespace quill

@@ -140,11 +140,8 @@ enum NameUse : uint8_t {
 
 struct NameReference {
     HintedName hinted;  // as written, white space left out
-    // The last built-in found under this name that has no side effects, and
-    // its routine (routine_of).
+    // The last built-in found under this name that has no side effects.
     Quill_builtin_function checked;
-    Routine routine;
-    RoutineOfTwo routine_of_two;
     uint8_t uses;  // NameUse bits
 };
 
@@ -225,8 +222,6 @@ intptr_t add_name(Compiler& c, const char* name) {
     NameReference& reference = c.names[c.name_count];
     prepare_hinted_name(reference.hinted, name);
     reference.checked = nullptr;
-    reference.routine = nullptr;
-    reference.routine_of_two = nullptr;
     reference.uses = use_none;
     return c.name_count++;
 }
@@ -589,8 +584,6 @@ bool without_side_effects(NameReference& reference, Quill_builtin_function funct
         for (intptr_t k = 0; k < letter.function_count; ++k) {
             if (letter.functions[k].body == function) {
                 reference.checked = function;
-                reference.routine = routine_of(function);
-                reference.routine_of_two = routine_of_two(function);
                 return true;
             }
         }
@@ -662,8 +655,9 @@ bool serves(const Quill_entry& entry, NameReference& reference) {
         compiled.found[k] = entry;
         compiled.found_bucket = reference.hinted.bucket;
     }
-    // A built-in that is a routine alone is called as such (serves kept the
-    // routines in its reference); any other entry goes back to apply.
+    // A built-in that is a routine alone is called as such (serves made sure
+    // that a function found here is a built-in); any other entry goes back to
+    // apply.
     compiled.found_routines = false;
     for (intptr_t k = 0; k < compiled.instruction_count; ++k) {
         Instruction& in = compiled.instructions[k];
@@ -671,14 +665,14 @@ bool serves(const Quill_entry& entry, NameReference& reference) {
         if (!on_value && in.code != Code::apply && in.code != Code::routine && in.code != Code::routine_of_two)
             continue;
         const Quill_entry& entry = *compiled.found[in.name];
-        const NameReference& reference = compiled.names[in.name];
         const bool function = (entry.attr & ATTR_FUNCTION) != 0 && entry.payload.function.arg_count == in.detail;
-        if (function && in.detail == 1 && reference.routine != nullptr) {
+        const Quill_builtin_function body = function ? entry.payload.function.func.builtin : nullptr;
+        if (in.detail == 1 && body != nullptr && routine_of(body) != nullptr) {
             in.code = on_value ? Code::routine_value : Code::routine;
-            in.routine = reference.routine;
-        } else if (function && in.detail == 2 && reference.routine_of_two != nullptr) {
+            in.routine = routine_of(body);
+        } else if (in.detail == 2 && body != nullptr && routine_of_two(body) != nullptr) {
             in.code = Code::routine_of_two;
-            in.routine_of_two = reference.routine_of_two;
+            in.routine_of_two = routine_of_two(body);
         } else {
             in.code = on_value ? Code::apply_value : Code::apply;
             continue;
