@@ -4,9 +4,12 @@
 
 #include <QFont>
 #include <QMessageBox>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
+class QCoreApplication;
 class QWidget;
 
 namespace quill::platform {
@@ -14,6 +17,12 @@ namespace quill::platform {
 // "ＭＳ Ｐゴシック" 9 point when the machine has it, otherwise its
 // metric-compatible stand-in IPAPGothic.
 QFont dialog_font();
+
+// Installs Qt's own Japanese texts (standard buttons, file dialogs, context
+// menus) into the application, so that they speak the language of the rest
+// of the dialogs. Gives false when the translation files are not installed;
+// Qt's texts then stay English.
+bool load_japanese_qt_texts(QCoreApplication& application);
 
 // Converts rectangles given in dialog units into pixels for one font: x and
 // widths by the font's average character width / 4, y and heights by its
@@ -40,6 +49,17 @@ Control* make_control(QWidget* dialog, const DialogUnits& units, int id, QRect d
                                     dialog_rect.height()));
     return control;
 }
+
+// Where a window of frame_size goes beside an owner window (frames in
+// screen pixels) so that it covers none of the owner: below it, centred;
+// above it when there is no room below; else to its right or left. The
+// result is kept inside available (the screen less its panels).
+QPoint position_beside(const QRect& owner_frame, const QSize& frame_size,
+                       const QRect& available);
+
+// Moves a shown top-level window beside its owner (see position_beside),
+// on the owner's screen. Nothing happens while the owner is hidden.
+void place_beside(QWidget* window, const QWidget* owner);
 
 // A modal message box; gives the button that closed it (Cancel or No for
 // the close box, as the system's message boxes do).

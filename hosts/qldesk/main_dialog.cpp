@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
 #include <QUrl>
 
 #include "dialog.h"
+#include "kept_settings.h"
 #include "settings_dialog.h"
 #include "variable_dialog.h"
 
@@ -65,16 +67,20 @@ QString dropped_file_name(const QMimeData* data) {
     return urls.first().toLocalFile();
 }
 
-QFileDialog* make_browse_dialog(QWidget* parent, const QString& last_name) {
-    auto* dialog = new QFileDialog(parent, QStringLiteral("ｿｰｽﾌｧｲﾙを開く"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+std::unique_ptr<QFileDialog> make_browse_dialog(QWidget* parent, const QString& last_name) {
+    auto dialog = std::make_unique<QFileDialog>(parent, QStringLiteral("ｿｰｽﾌｧｲﾙを開く"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     // The names are shown as written; the patterns match both cases.
     dialog->setOption(QFileDialog::HideNameFilterDetails);
-    dialog->setNameFilters({QStringLiteral("ﾃｷｽﾄ ﾌｧｲﾙ(*.TXT) (*.txt *.TXT)"),
-                            QStringLiteral("標準BASIC ﾌｧｲﾙ(*.BAS) (*.bas *.BAS)"),
-                            QStringLiteral("All files (*.*) (*)")});
+    const QString text_files = QStringLiteral("ﾃｷｽﾄ ﾌｧｲﾙ(*.TXT) (*.txt *.TXT)");
+    const QString basic_files = QStringLiteral("標準BASIC ﾌｧｲﾙ(*.BAS) (*.bas *.BAS)");
+    dialog->setNameFilters({text_files, basic_files, QStringLiteral("All files (*.*) (*)")});
+    // The list keeps its order, but opens on BASIC programs, which is what
+    // people write here, unless the last file chosen was a text file.
+    dialog->selectNameFilter(last_name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
+                                 ? text_files
+                                 : basic_files);
     dialog->setDefaultSuffix(QStringLiteral("TXT"));
     if (!last_name.isEmpty()) dialog->selectFile(last_name);
     return dialog;
@@ -93,6 +99,7 @@ MainDialog::MainDialog(QWidget* parent) : QDialog(parent) {
     name_field_ = make_control<FileNameEdit>(this, units, 1001, QRect(64, 7, 144, 12));
     name_field_->setAcceptDrops(true);
     label->setBuddy(name_field_);
+    name_field_->setAccessibleName(label->text());
 
     auto* browse_button = make_button(this, units, 1006, QRect(212, 6, 38, 14), "参照");
     auto* settings_button = make_button(this, units, 1000, QRect(7, 23, 38, 14), "設定");
@@ -124,20 +131,39 @@ bool MainDialog::open_desk() { return desk_.open(this); }
 QString MainDialog::file_name() const { return name_field_->text(); }
 void MainDialog::set_file_name(const QString& name) { name_field_->setText(name); }
 
-void MainDialog::press_run() { desk_.press_run(file_name()); }
+void MainDialog::keep_in(QSettings* store) {
+    store_ = store;
+    if (store_ == nullptr) return;
+    // Settings that would not pass the dialog's checks are left alone: the
+    // defaults stay.
+    if (std::optional<SettingsForm> form = stored_settings(*store_))
+        apply_whole_settings(desk_.state(), desk_.seed(), *form);
+    QString last_name = stored_file_name(*store_);
+    if (last_browsed_.isEmpty()) last_browsed_ = last_name;
+    if (file_name().isEmpty()) set_file_name(last_name);
+}
+
+void MainDialog::press_run() {
+    bool was_running = desk_.running();
+    desk_.press_run(file_name());
+    if (!was_running && desk_.running() && store_ != nullptr) store_file_name(*store_, file_name());
+}
 
 void MainDialog::browse() {
-    QFileDialog* dialog = make_browse_dialog(this, last_browsed_);
-    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
-        last_browsed_ = dialog->selectedFiles().first();
-        set_file_name(last_browsed_);
-    }
+    std::unique_ptr<QFileDialog> dialog = make_browse_dialog(this, last_browsed_);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
+    last_browsed_ = dialog->selectedFiles().first();
+    set_file_name(last_browsed_);
+    if (store_ != nullptr) store_file_name(*store_, last_browsed_);
 }
 
 void MainDialog::open_settings() {
     if (desk_.running()) return;
     SettingsDialog dialog(desk_, this);
     dialog.exec();
+    // What is in effect now is kept (the first box changes even when the
+    // dialog is cancelled after a failed check).
+    if (store_ != nullptr) store_settings(*store_, read_settings(desk_.state(), desk_.seed()));
 }
 
 void MainDialog::open_variable_list() {

@@ -5,12 +5,15 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 #include "desk.h"
 
 class QFileDialog;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
+class QSettings;
 
 namespace qldesk {
 
@@ -18,8 +21,9 @@ namespace qldesk {
 QString dropped_file_name(const QMimeData* data);
 
 // The open-file dialog of the "参照" button, ready to exec; it starts at the
-// last chosen name.
-QFileDialog* make_browse_dialog(QWidget* parent, const QString& last_name);
+// last chosen name. The caller owns it, so that the chosen file can still be
+// read once exec() has returned.
+std::unique_ptr<QFileDialog> make_browse_dialog(QWidget* parent, const QString& last_name);
 
 class MainDialog : public QDialog {
 public:
@@ -28,6 +32,11 @@ public:
 
     // The opening sequence; false when the dialog has to end.
     bool open_desk();
+
+    // Keeps the settings and the last file name in store from now on, and
+    // takes what it holds: the settings, and the last file name when the
+    // name field is still empty. Without a store nothing is kept.
+    void keep_in(QSettings* store);
 
     Desk& desk() { return desk_; }
     QString file_name() const;
@@ -53,6 +62,7 @@ private:
     QPushButton* run_button_ = nullptr;
     QPushButton* idle_buttons_[5] = {};
     QString last_browsed_;
+    QSettings* store_ = nullptr;
 };
 
 }  // namespace qldesk

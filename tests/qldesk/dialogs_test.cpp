@@ -2,8 +2,10 @@
 // state they show, what a click does, drops and the open-file dialog. Each
 // dialog and an error report are saved as screenshots in the build tree.
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -12,16 +14,21 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "box_watcher.h"
 #include "dialog.h"
+#include "kept_settings.h"
 #include "main_dialog.h"
 #include "msglib.h"
 #include "program_files.h"
@@ -40,6 +47,43 @@ void save_screenshot(QWidget* widget, const char* name) {
 template <typename Control>
 Control* control(QWidget* dialog, int id) {
     return dialog->findChild<Control*>(QString::number(id));
+}
+
+// Runs what a person does in a modal dialog that is about to open (exec()
+// blocks the test until the dialog ends): the step gets the dialog once it
+// is the active modal window.
+template <typename Dialog>
+void when_open(std::function<void(Dialog*)> step) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        step(dialog);
+    });
+    timer->start();
+}
+
+// What a screen reader says a control is called.
+QString accessible_name(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face == nullptr ? QString() : face->text(QAccessible::Name);
+}
+
+// Every control with an id has a name for a screen reader.
+void expect_named_controls(QWidget* dialog) {
+    int controls = 0;
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        bool is_id = false;
+        widget->objectName().toInt(&is_id);
+        if (!is_id) continue;
+        ++controls;
+        EXPECT_FALSE(accessible_name(widget).isEmpty())
+            << dialog->windowTitle().toStdString() << " control " << widget->objectName().toStdString();
+    }
+    EXPECT_GT(controls, 0);
 }
 
 class Dialogs : public ::testing::Test {
@@ -142,15 +186,177 @@ TEST_F(Dialogs, DroppedFilesPutTheFirstPathIntoTheNameField) {
 }
 
 TEST_F(Dialogs, BrowseDialogHasTheTitleFiltersAndSuffix) {
-    QFileDialog* browse = qldesk::make_browse_dialog(&dialog, QString());
+    const QString basic_files = QStringLiteral("標準BASIC ﾌｧｲﾙ(*.BAS) (*.bas *.BAS)");
+    const QString text_files = QStringLiteral("ﾃｷｽﾄ ﾌｧｲﾙ(*.TXT) (*.txt *.TXT)");
+    auto browse = qldesk::make_browse_dialog(&dialog, QString());
     EXPECT_EQ(browse->windowTitle(), QStringLiteral("ｿｰｽﾌｧｲﾙを開く"));
     EXPECT_EQ(browse->nameFilters(),
-              (QStringList{QStringLiteral("ﾃｷｽﾄ ﾌｧｲﾙ(*.TXT) (*.txt *.TXT)"),
-                           QStringLiteral("標準BASIC ﾌｧｲﾙ(*.BAS) (*.bas *.BAS)"),
-                           QStringLiteral("All files (*.*) (*)")}));
+              (QStringList{text_files, basic_files, QStringLiteral("All files (*.*) (*)")}));
     EXPECT_EQ(browse->defaultSuffix(), QStringLiteral("TXT"));
     EXPECT_EQ(browse->fileMode(), QFileDialog::ExistingFile);
-    delete browse;
+    // It opens on BASIC programs, or on text files when the last one was.
+    // (Shown without the patterns behind the names.)
+    EXPECT_TRUE(basic_files.startsWith(browse->selectedNameFilter()));
+    EXPECT_TRUE(text_files.startsWith(
+        qldesk::make_browse_dialog(&dialog, QStringLiteral("/tmp/old.TXT"))->selectedNameFilter()));
+}
+
+TEST_F(Dialogs, FileChosenWithBrowseRunsByKeyboardAndByTheOpenButton) {
+    QString first = files.write("first.bas", "x = 1\ny = no_such_name + 1\n");
+    QString second = files.write("second.bas", "a = 1\nb = 2\nc = no_such_name\n");
+
+    // Keyboard: the name typed into the file dialog and Enter, then Enter in
+    // the main dialog runs it.
+    when_open<QFileDialog>([&](QFileDialog* browse) {
+        auto* name = browse->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        // Pasted whole, as a path copied from elsewhere; Enter accepts.
+        name->setText(first);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::mouseClick(button(1006), Qt::LeftButton);
+    ASSERT_EQ(dialog.file_name(), first);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    ASSERT_TRUE(dialog.desk().wait_until_idle(5000));
+    EXPECT_EQ(dialog.desk().state().program.error_line, 2);
+
+    // Mouse: the dialog opens in the folder of the last choice; the other
+    // file's name is typed and the Open button clicked.
+    when_open<QFileDialog>([&](QFileDialog* browse) {
+        auto* name = browse->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = browse->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(name != nullptr && buttons != nullptr);
+        name->clear();
+        QTest::keyClicks(name, QStringLiteral("second.bas"));
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+    });
+    QTest::mouseClick(button(1006), Qt::LeftButton);
+    ASSERT_EQ(dialog.file_name(), second);
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    ASSERT_TRUE(dialog.desk().wait_until_idle(5000));
+    EXPECT_EQ(dialog.desk().state().program.error_line, 3);
+
+    // Cancel leaves the name as it was.
+    when_open<QFileDialog>([](QFileDialog* browse) { browse->reject(); });
+    QTest::mouseClick(button(1006), Qt::LeftButton);
+    EXPECT_EQ(dialog.file_name(), second);
+}
+
+TEST_F(Dialogs, QtsOwnTextsReadInJapanese) {
+    ASSERT_TRUE(quill::platform::load_japanese_qt_texts(*QCoreApplication::instance()))
+        << "Qt's Japanese translations are not installed (qt6-translations-l10n)";
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("QL BASIC"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')),
+              QStringLiteral("はい(Y)"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')),
+              QStringLiteral("キャンセル"));
+    auto browse = qldesk::make_browse_dialog(&dialog, QString());
+    browse->show();
+    auto* buttons = browse->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text().remove(QLatin1Char('&')),
+              QStringLiteral("開く(O)"));
+    save_screenshot(browse.get(), "qldesk-browse");
+}
+
+TEST_F(Dialogs, EveryControlHasAnAccessibleName) {
+    expect_named_controls(&dialog);
+    EXPECT_EQ(accessible_name(control<QLineEdit>(&dialog, 1001)), QStringLiteral("ソースファイル名"));
+    qldesk::SettingsDialog settings(dialog.desk(), &dialog);
+    expect_named_controls(&settings);
+    EXPECT_EQ(accessible_name(control<QLineEdit>(&settings, 1005)), QStringLiteral("括弧階層限界"));
+    make_variable("a", 0);
+    qldesk::VariableDialog variables(dialog.desk().state().context, &dialog);
+    expect_named_controls(&variables);
+}
+
+TEST_F(Dialogs, PauseBoxOpensBesideTheMainDialog) {
+    dialog.set_file_name(files.write("pause.bas", "@pause \"look\"\n"));
+    boxes.hold(true);
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    QMessageBox* box = nullptr;
+    for (int round = 0; round < 2000 && box == nullptr; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        box = BoxWatcher::open_box();
+    }
+    ASSERT_NE(box, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(box->frameGeometry().intersects(dialog.frameGeometry()))
+        << "box at " << box->x() << "," << box->y() << ", dialog at " << dialog.x() << ","
+        << dialog.y();
+    EXPECT_TRUE(box->screen()->availableGeometry().contains(box->frameGeometry()));
+    boxes.hold(false);
+    ASSERT_TRUE(dialog.desk().wait_until_idle(5000));
+}
+
+TEST(PositionBeside, GoesWhereItCoversNothingOfTheOwner) {
+    const QRect screen(0, 0, 1000, 800);
+    const QSize box(300, 100);
+    struct {
+        const char* where;
+        QRect owner;
+        QPoint expected;
+    } cases[] = {
+        {"below, centred", QRect(300, 300, 400, 80), QPoint(350, 388)},
+        {"above when the bottom is near", QRect(300, 650, 400, 80), QPoint(350, 542)},
+        {"to the right when neither fits", QRect(100, 50, 400, 700), QPoint(508, 50)},
+        {"to the left at the right edge", QRect(500, 50, 400, 700), QPoint(192, 50)},
+        {"inside the screen at its left edge", QRect(0, 300, 100, 80), QPoint(0, 388)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quill::platform::position_beside(c.owner, box, screen), c.expected) << c.where;
+}
+
+TEST_F(Dialogs, SettingsAndTheLastFileAreKeptBetweenLaunches) {
+    QTemporaryDir scratch;
+    QSettings store(scratch.filePath(QStringLiteral("qldesk.conf")), QSettings::IniFormat);
+    dialog.keep_in(&store);
+
+    // A person changes two settings and runs a file.
+    when_open<qldesk::SettingsDialog>([](qldesk::SettingsDialog* settings) {
+        control<QLineEdit>(settings, 1003)->setText(QStringLiteral("40"));
+        control<QCheckBox>(settings, 1016)->setChecked(true);
+        QTest::mouseClick(control<QPushButton>(settings, 1), Qt::LeftButton);
+    });
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    QString program = files.write("kept.bas", "x = 1\n");
+    dialog.set_file_name(program);
+    QTest::mouseClick(button(1), Qt::LeftButton);
+    ASSERT_TRUE(dialog.desk().wait_until_idle(5000));
+
+    dialog.reject();  // one desk at a time: the graphics window is the process's
+
+    // The next launch starts with them.
+    auto next = std::make_unique<MainDialog>();
+    ASSERT_TRUE(next->open_desk());
+    next->keep_in(&store);
+    EXPECT_EQ(next->desk().state().program.for_stack_size, 40);
+    EXPECT_EQ(next->desk().state().show_time, 1u);
+    EXPECT_EQ(next->file_name(), program);
+
+    // "既定値に戻す" puts the defaults into the form; OK keeps them.
+    when_open<qldesk::SettingsDialog>([](qldesk::SettingsDialog* settings) {
+        QTest::mouseClick(control<QPushButton>(settings, 1020), Qt::LeftButton);
+        EXPECT_EQ(control<QLineEdit>(settings, 1003)->text(), QStringLiteral("16"));
+        EXPECT_FALSE(control<QCheckBox>(settings, 1016)->isChecked());
+        QTest::mouseClick(control<QPushButton>(settings, 1), Qt::LeftButton);
+    });
+    QTest::mouseClick(control<QPushButton>(next.get(), 1000), Qt::LeftButton);
+    EXPECT_EQ(next->desk().state().program.for_stack_size, 16);
+    EXPECT_EQ(qldesk::stored_settings(store)->limits[1], "16");
+    next->reject();
+    next.reset();
+
+    // Stored values that the dialog would refuse are not taken at all.
+    store.setValue(QStringLiteral("settings/for_nesting"), QStringLiteral("33"));
+    store.setValue(QStringLiteral("settings/parentheses"), QStringLiteral("0"));
+    MainDialog damaged;
+    ASSERT_TRUE(damaged.open_desk());
+    damaged.keep_in(&store);
+    EXPECT_EQ(damaged.desk().state().program.for_stack_size, 16);
+    EXPECT_EQ(damaged.desk().state().context.paren_limit, 64);
+    damaged.reject();
 }
 
 TEST_F(Dialogs, SettingsDialogShowsAndStoresTheSettings) {
