@@ -95,6 +95,7 @@ bool Desk::open(QWidget* main_window) {
     fill_statement_table(*this, statements_);
     state_.program.statements = statements_;
     state_.program.statement_count = statement_count;
+    default_settings_ = read_settings(state_, seed_);
 
     // 3. The functions.
     if (Quill_setfunc(&state_.context, "mkrgb", 3, user_f_mkrgb, 0) <= 0 ||
@@ -238,6 +239,9 @@ void Desk::finish_run(uint64_t elapsed) {
     state_.program.source = nullptr;
     state_.program.source_length = 0;
     set_run_button(true);
+    // Back to the dialog, so that Enter runs the program again.
+    if (state_.main_window != nullptr && state_.main_window->isVisible())
+        state_.main_window->activateWindow();
 
     if (state_.last_result != 0) {
         errormes_V39(state_.main_window, state_.last_result, &state_.program, "QL BASIC");
@@ -327,6 +331,8 @@ bool Desk::ask_pause(const QString& text) {
                              });
             pause_box_ = box;
             box->show();
+            // Beside the main dialog, so that its stop button stays in reach.
+            quill::platform::place_beside(box, state_.main_window);
         },
         Qt::QueuedConnection);
 

@@ -21,6 +21,7 @@
 #include "gfxlib.h"
 #include "load_source.h"
 #include "quill.h"
+#include "settings.h"
 
 class QWidget;
 
@@ -97,6 +98,10 @@ public:
     // Button 1017: asks, then deletes every variable and says how it went.
     void delete_all_variables();
 
+    // The settings as they are when the desk opens, for the settings
+    // dialog's way back to them.
+    const SettingsForm& default_settings() const { return default_settings_; }
+
     // The process-wide items of the run cycle.
     host_state& state() { return state_; }
     uint64_t& seed() { return seed_; }  // the seed as shown; its low 32 bits seed the run
@@ -124,6 +129,7 @@ private:
 
     host_state state_{};
     uint64_t seed_ = 1;
+    SettingsForm default_settings_;
     bool open_ = false;
     bool run_button_enabled_ = true;
 

@@ -3,64 +3,52 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
 
+#include "command_line.h"
 #include "dialog.h"
 #include "main_dialog.h"
-
-namespace {
-
-void print_usage(std::FILE* stream) {
-    std::fprintf(stream,
-                 "usage: qldesk [--run] [FILE]\n"
-                 "Opens the QL BASIC dialog.\n"
-                 "  FILE        put FILE's full path into the source file name field\n"
-                 "  --run FILE  also run FILE once the dialog is shown\n"
-                 "  --help      show this text\n");
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     // --help is answered before Qt starts, so that it needs no display.
     for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--") == 0) break;
         if (std::strcmp(argv[index], "--help") == 0 || std::strcmp(argv[index], "-h") == 0) {
-            print_usage(stdout);
+            std::fputs(qldesk::usage_text, stdout);
             return 0;
         }
     }
 
     QApplication application(argc, argv);
     // Qt has taken its own options (-platform, ...) out of argv by now.
-    bool run_at_start = false;
-    const char* file_name = nullptr;
-    for (int index = 1; index < argc; ++index) {
-        if (std::strcmp(argv[index], "--run") == 0 && !run_at_start) {
-            run_at_start = true;
-        } else if (file_name == nullptr) {
-            file_name = argv[index];
-        } else {
-            print_usage(stderr);
-            return 2;
-        }
-    }
-    if (run_at_start && file_name == nullptr) {
-        print_usage(stderr);
+    qldesk::CommandLine line = qldesk::parse_command_line(argc, argv);
+    if (line.action == qldesk::CommandLine::Action::usage_error) {
+        std::fprintf(stderr, "qldesk: %s\n%s", line.problem.c_str(), qldesk::usage_text);
         return 2;
     }
+    quill::platform::load_japanese_qt_texts(application);
 
+    // The settings and the last file are kept per user (on Linux under
+    // ~/.config/Quill/qldesk.conf).
+    QSettings store(QStringLiteral("Quill"), QStringLiteral("qldesk"));
     qldesk::MainDialog dialog;
-    if (file_name != nullptr)
-        dialog.set_file_name(QFileInfo(QString::fromLocal8Bit(file_name)).absoluteFilePath());
+    if (!line.file.empty())
+        dialog.set_file_name(
+            QFileInfo(QString::fromLocal8Bit(line.file.c_str())).absoluteFilePath());
     if (!dialog.open_desk()) return 1;
+    dialog.keep_in(&store);
     // Shown without modality: a modal main dialog would block the windows
     // that belong to no dialog (pause's box, the graphics window).
     QObject::connect(&dialog, &QDialog::finished, &application, &QApplication::quit);
     dialog.show();
-    if (run_at_start) QTimer::singleShot(0, &dialog, [&dialog] { dialog.press_run(); });
+    // The dialog is what people type into first: Enter runs the file.
+    dialog.raise();
+    dialog.activateWindow();
+    if (line.run_at_start) QTimer::singleShot(0, &dialog, [&dialog] { dialog.press_run(); });
     application.exec();
     return 0;
 }

@@ -123,4 +123,14 @@ std::string apply_settings(host_state& state, uint64_t& seed, const SettingsForm
     return {};
 }
 
+bool apply_whole_settings(host_state& state, uint64_t& seed, const SettingsForm& form) {
+    // The checks run on a scratch record first: apply_settings keeps the
+    // first box even when a later check fails.
+    host_state scratch{};
+    uint64_t scratch_seed = seed;
+    if (!apply_settings(scratch, scratch_seed, form).empty()) return false;
+    apply_settings(state, seed, form);
+    return true;
+}
+
 }  // namespace qldesk

@@ -30,4 +30,8 @@ SettingsForm read_settings(const host_state& state, uint64_t seed);
 // check, storing nothing more; or an empty text after storing everything.
 std::string apply_settings(host_state& state, uint64_t& seed, const SettingsForm& form);
 
+// The whole form or nothing: false, with nothing stored, when a check fails
+// (settings kept from an earlier launch are taken so).
+bool apply_whole_settings(host_state& state, uint64_t& seed, const SettingsForm& form);
+
 }  // namespace qldesk

@@ -31,10 +31,15 @@ const char* const flag_labels[9] = {
     "プログラム終了時に時間をメッセージボックスで表示",
 };
 
-void make_label(QWidget* dialog, const DialogUnits& units, QRect rect, const char* text) {
+// A label and the field it names; a screen reader reads the field by the
+// same words.
+void make_label(QWidget* dialog, const DialogUnits& units, QRect rect, const char* text,
+                QLineEdit* field) {
     auto* label = make_control<QLabel>(dialog, units, 0, rect);
     label->setObjectName(QString());
     label->setText(QString::fromUtf8(text));
+    label->setBuddy(field);
+    field->setAccessibleName(label->text());
 }
 
 }  // namespace
@@ -47,8 +52,8 @@ SettingsDialog::SettingsDialog(Desk& desk, QWidget* parent) : QDialog(parent), d
     DialogUnits units(font());
     setFixedSize(units.x(299), units.y(175));
 
-    make_label(this, units, QRect(7, 9, 60, 8), "乱数の初期値");
     seed_field_ = make_control<QLineEdit>(this, units, 1001, QRect(70, 7, 90, 12));
+    make_label(this, units, QRect(7, 9, 60, 8), "乱数の初期値", seed_field_);
     seed_field_->setMaxLength(31);
     seed_from_time_ = make_control<QCheckBox>(this, units, 1007, QRect(168, 8, 80, 10));
     seed_from_time_->setText(QStringLiteral("時間を設定"));
@@ -57,9 +62,9 @@ SettingsDialog::SettingsDialog(Desk& desk, QWidget* parent) : QDialog(parent), d
     for (int index = 0; index < 4; ++index) {
         int x = index % 2 == 0 ? 7 : 152;
         int y = index < 2 ? 25 : 41;
-        make_label(this, units, QRect(x, y + 2, 92, 8), limit_labels[index]);
         limit_fields_[index] =
             make_control<QLineEdit>(this, units, 1002 + index, QRect(x + 94, y, 42, 12));
+        make_label(this, units, QRect(x, y + 2, 92, 8), limit_labels[index], limit_fields_[index]);
     }
 
     for (int index = 0; index < 9; ++index) {
@@ -67,6 +72,14 @@ SettingsDialog::SettingsDialog(Desk& desk, QWidget* parent) : QDialog(parent), d
             make_control<QCheckBox>(this, units, 1008 + index, QRect(7, 59 + 11 * index, 285, 10));
         flag_boxes_[index]->setText(QString::fromUtf8(flag_labels[index]));
     }
+
+    // Back to the settings of a new start; stored only with OK, like any
+    // other change here.
+    auto* defaults = make_control<QPushButton>(this, units, 1020, QRect(7, 157, 60, 14));
+    defaults->setText(QStringLiteral("既定値に戻す"));
+    defaults->setAutoDefault(false);
+    connect(defaults, &QPushButton::clicked, this,
+            [this] { show_form(desk_.default_settings()); });
 
     auto* ok = make_control<QPushButton>(this, units, 1, QRect(188, 157, 50, 14));
     ok->setText(QStringLiteral("OK"));
@@ -77,17 +90,18 @@ SettingsDialog::SettingsDialog(Desk& desk, QWidget* parent) : QDialog(parent), d
     connect(ok, &QPushButton::clicked, this, [this] { accept(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
 
-    // The opening state.
-    SettingsForm form = read_settings(desk.state(), desk.seed());
+    show_form(read_settings(desk.state(), desk.seed()));
+    connect(seed_from_time_, &QCheckBox::toggled, this,
+            [this](bool ticked) { seed_field_->setEnabled(!ticked); });
+}
+
+void SettingsDialog::show_form(const SettingsForm& form) {
     seed_field_->setText(QString::fromStdString(form.seed));
     seed_from_time_->setChecked(form.seed_from_time);
     seed_field_->setEnabled(!form.seed_from_time);
     for (int index = 0; index < 4; ++index)
         limit_fields_[index]->setText(QString::fromStdString(form.limits[index]));
     for (int index = 0; index < 9; ++index) flag_boxes_[index]->setChecked(form.flags[index]);
-
-    connect(seed_from_time_, &QCheckBox::toggled, this,
-            [this](bool ticked) { seed_field_->setEnabled(!ticked); });
 }
 
 SettingsForm SettingsDialog::form() const {

@@ -18,6 +18,9 @@ public:
     SettingsDialog(Desk& desk, QWidget* parent = nullptr);
 
     SettingsForm form() const;
+    // Puts a form into the controls (the opening state, or the defaults of
+    // button 1020), storing nothing.
+    void show_form(const SettingsForm& form);
     // OK: checks and stores; a failed check shows its message and the dialog
     // stays open.
     void accept() override;

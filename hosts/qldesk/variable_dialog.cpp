@@ -21,6 +21,7 @@ VariableDialog::VariableDialog(Quill_context& context, QWidget* parent) : QDialo
     setFixedSize(units.x(254), units.y(229));
 
     list_ = make_control<QTreeWidget>(this, units, 1019, QRect(7, 7, 240, 196));
+    list_->setAccessibleName(windowTitle());
     list_->setRootIsDecorated(false);
     list_->setSortingEnabled(false);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -159,6 +159,8 @@ uint32_t grpWindow(graphics_params* params) {
             if (session->cancelled) return;
             canvas().resize(width, height);
             the_window = new GraphicsWindow(title, width, height);
+            // Shown beside the main dialog, which keeps the keyboard.
+            the_window->setAttribute(Qt::WA_ShowWithoutActivating);
             the_window->show();
             *out = the_window;
         },
