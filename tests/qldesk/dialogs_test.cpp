@@ -2,6 +2,7 @@
 // state they show, what a click does, drops and the open-file dialog. Each
 // dialog and an error report are saved as screenshots in the build tree.
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -64,6 +65,18 @@ void when_open(std::function<void(Dialog*)> step) {
         step(dialog);
     });
     timer->start();
+}
+
+// A person starts typing once the folder shows: the file dialog lists it on
+// a thread of its own, and the listing selects the last choice again.
+void wait_for_listing(QFileDialog* browse) {
+    auto* list = browse->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    for (int round = 0; round < 5000; ++round) {
+        if (list != nullptr && list->model()->rowCount(list->rootIndex()) > 0) break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    QCoreApplication::processEvents();
 }
 
 // What a screen reader says a control is called.
@@ -226,6 +239,7 @@ TEST_F(Dialogs, FileChosenWithBrowseRunsByKeyboardAndByTheOpenButton) {
         auto* name = browse->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         auto* buttons = browse->findChild<QDialogButtonBox*>();
         ASSERT_TRUE(name != nullptr && buttons != nullptr);
+        wait_for_listing(browse);
         name->clear();
         QTest::keyClicks(name, QStringLiteral("second.bas"));
         QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
@@ -276,8 +290,9 @@ TEST_F(Dialogs, PauseBoxOpensBesideTheMainDialog) {
     boxes.hold(true);
     QTest::mouseClick(button(1), Qt::LeftButton);
     QMessageBox* box = nullptr;
-    for (int round = 0; round < 2000 && box == nullptr; ++round) {
+    for (int round = 0; round < 5000 && box == nullptr; ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
         box = BoxWatcher::open_box();
     }
     ASSERT_NE(box, nullptr);
