@@ -1,7 +1,8 @@
 // console.h - conlib's two objects behind console_handles: the output (the
-// screen under its lock, and the call that tells the window that something
-// changed) and the input (the key queue that the window fills and the run
-// thread takes keys from, waiting when it must).
+// screen and the history of rows that scrolled off it, under one lock, and
+// the call that tells the window that something changed) and the input (the
+// key queue that the window fills and the run thread takes keys from,
+// waiting when it must).
 //
 // No Qt here: the window hooks itself in through output's notify call, so
 // the rules run and are tested without a window.
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "event.h"
+#include "history.h"
 #include "quill.h"
 #include "screen.h"
 #include "shared_export.h"
@@ -33,8 +35,11 @@ inline constexpr size_t key_queue_limit = 256;
 }  // namespace conlib
 
 struct conlib_output {
-    // Thread: the run thread edits the screen under the lock and never waits
-    // for the window; the window copies the screen under the same lock.
+    conlib_output() { screen.keep_history_in(&history); }
+
+    // Thread: the run thread edits the screen (and, by scrolling, the
+    // history) under the lock and never waits for the window; the window
+    // copies what it shows under the same lock.
     template <typename Edit>
     void edit(Edit&& change) {
         {
@@ -50,13 +55,22 @@ struct conlib_output {
 
     conlib::Screen snapshot() const {
         std::lock_guard lock(mutex);
-        return screen;
+        conlib::Screen copy = screen;
+        copy.keep_history_in(nullptr);
+        return copy;
     }
 
     template <typename Look>
     auto read(Look&& look) const {
         std::lock_guard lock(mutex);
         return look(screen);
+    }
+
+    // The screen and the history seen together, as the window needs them.
+    template <typename Look>
+    auto read_with_history(Look&& look) const {
+        std::lock_guard lock(mutex);
+        return look(screen, history);
     }
 
     // Tells the window once until it has taken the news (repaint_taken):
@@ -72,6 +86,7 @@ struct conlib_output {
 
     mutable std::mutex mutex;
     conlib::Screen screen;
+    conlib::History history{conlib::history_rows};  // allocated once, with the console
     std::atomic<bool> change_posted{false};
     std::atomic<bool> input_wanted{false};
     std::function<void()> notify;  // set once before any run; posts to the window

@@ -2,6 +2,7 @@
 
 #include "screen.h"
 
+#include "history.h"
 #include "quoted_text.h"
 
 namespace conlib {
@@ -60,6 +61,7 @@ void Screen::set_cursor(Position position, bool wrap_pending) {
 }
 
 void Screen::scroll_up() {
+    if (history_ != nullptr) history_->keep(row_cells(0));
     top_row_ = (top_row_ + 1) % screen_height;
     for (int column = 0; column < screen_width; ++column) blank({column, screen_height - 1});
     ++scroll_count_;
@@ -183,21 +185,24 @@ void Screen::write(std::string_view bytes) {
 
 std::string Screen::row_text(int row) const { return text({0, row}, {screen_width - 1, row}); }
 
+std::string cells_text(const Cell* row, int first, int last) {
+    std::string line;
+    for (int column = first; column <= last; ++column) {
+        const Cell& current = row[column];
+        if (current.part == CellPart::right_half) continue;
+        line += current.bytes[0];
+        if (current.part == CellPart::left_half) line += current.bytes[1];
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
 std::string Screen::text(Position from, Position to) const {
     std::string result;
     for (int row = from.row; row <= to.row; ++row) {
-        int first = row == from.row ? from.column : 0;
-        int last = row == to.row ? to.column : screen_width - 1;
-        std::string line;
-        for (int column = first; column <= last; ++column) {
-            const Cell& current = cell(column, row);
-            if (current.part == CellPart::right_half) continue;
-            line += current.bytes[0];
-            if (current.part == CellPart::left_half) line += current.bytes[1];
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
         if (row != from.row) result += '\n';
-        result += line;
+        result += cells_text(row_cells(row), row == from.row ? from.column : 0,
+                             row == to.row ? to.column : screen_width - 1);
     }
     return result;
 }

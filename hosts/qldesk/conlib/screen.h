@@ -4,7 +4,8 @@
 // characters that take two cells).
 //
 // Plain data with no lock and no window: the console guards it, the window
-// paints a copy of it, and tests read it cell by cell.
+// paints a copy of it, and tests read it cell by cell. Rows that scroll off
+// the top go to a History when one is given.
 #pragma once
 
 #include <array>
@@ -45,6 +46,12 @@ struct Position {
 // One cp932 character: a single byte or a lead byte and its trail byte.
 QUILL_HOST_EXPORT bool is_trail_byte(unsigned char byte);
 
+// The characters of cells first to last (both included) of one row as cp932
+// bytes, trailing blanks dropped: what a copy of part of a row gives.
+QUILL_HOST_EXPORT std::string cells_text(const Cell* row, int first, int last);
+
+class History;
+
 class QUILL_HOST_EXPORT Screen {
 public:
     Screen();
@@ -78,13 +85,19 @@ public:
     // A lead byte still waiting for its trail byte is shown as it is.
     void flush_lead_byte();
 
-    // The whole screen moves up one row; the new bottom row is blank in the
-    // current colours. scroll_count tells the line editor how far its line
-    // moved.
+    // The whole screen moves up one row; the top row goes to the history
+    // and the new bottom row is blank in the current colours. scroll_count
+    // tells the line editor how far its line moved, and the window how far
+    // the rows it shows moved.
     void scroll_up();
     uint64_t scroll_count() const { return scroll_count_; }
 
+    // Where rows that scroll off go (null: nowhere). A copy of the screen
+    // made for reading must be given null, so that it never writes there.
+    void keep_history_in(History* history) { history_ = history; }
+
     const Cell& cell(int column, int row) const;
+    const Cell* row_cells(int row) const { return &cell(0, row); }
     void put_single(Position at, char byte);
     void put_double(Position at, char lead, char trail);
     void blank(Position at);
@@ -111,6 +124,7 @@ private:
     int foreground_ = default_foreground;
     int background_ = default_background;
     uint64_t scroll_count_ = 0;
+    History* history_ = nullptr;
 };
 
 }  // namespace conlib

@@ -186,6 +186,9 @@ extern "C" {
 
 intptr_t QUILL_CALL usr_cls(Quill_context*, char* args, uintptr_t, void* handler_data) {
     if (!is_blank(args)) return code::syntax_error;
+    // The history stays: what scrolled away earlier is still worth reading
+    // after a program clears its screen. What cls clears is not added to it,
+    // or a program that redraws with cls in a loop would fill it with copies.
     pair_of(handler_data).output->edit([](Screen& screen) { screen.clear(); });
     return 0;
 }

@@ -1,12 +1,14 @@
-// screen_test.cpp - the console's cells and the line editor, without a
-// window: where program bytes land, wrapping and scrolling at the edges,
-// double-byte characters, colours, and the editing keys of a typed line.
+// screen_test.cpp - the console's cells, its history and the line editor,
+// without a window: where program bytes land, wrapping and scrolling at the
+// edges, double-byte characters, colours, the rows kept when they scroll
+// off, and the editing keys of a typed line.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "history.h"
 #include "line_editor.h"
 #include "screen.h"
 
@@ -148,6 +150,46 @@ TEST(Screen, TextOfARangeTrimsEachRowAndKeepsDoubleByteCharactersWhole) {
     screen.write("abc   \n" + a_kana + "x");
     EXPECT_EQ(screen.text({1, 0}, {2, 1}), "bc\n" + a_kana + "x");
     EXPECT_EQ(screen.text({1, 1}, {2, 1}), "x");  // a right half alone gives nothing
+}
+
+TEST(History, KeepsRowsThatScrollOffWholeAndDropsTheOldestWhenFull) {
+    History history(5);
+    Screen kept;
+    kept.keep_history_in(&history);
+    Screen alone;
+    // 32 lines: 1 to 8 scroll off; line 8 has colours and a double-byte
+    // character at the right edge.
+    for (Screen* screen : {&kept, &alone}) {
+        for (int line = 1; line <= 32; ++line) {
+            if (line == 8) {
+                screen->set_colours(14, 1);
+                screen->write("line 8" + std::string(72, '.') + a_kana + "\n");
+                screen->set_colours(7, 0);
+            } else {
+                screen->write("line " + std::to_string(line) + "\n");
+            }
+        }
+    }
+    ASSERT_EQ(history.size(), 5);
+    for (int age = 1; age < 5; ++age)
+        EXPECT_EQ(cells_text(history.row(age), 0, 79), "line " + std::to_string(8 - age));
+    const Cell* newest = history.row(0);
+    EXPECT_EQ(cells_text(newest, 0, 79), "line 8" + std::string(72, '.') + a_kana);
+    EXPECT_EQ(newest[0].foreground(), 14);
+    EXPECT_EQ(newest[0].background(), 1);
+    EXPECT_EQ(newest[78].part, CellPart::left_half);
+    EXPECT_EQ(newest[79].part, CellPart::right_half);
+
+    // Keeping the history changes nothing on the screen.
+    for (int row = 0; row < screen_height; ++row)
+        EXPECT_EQ(kept.row_text(row), alone.row_text(row));
+    EXPECT_EQ(kept.cursor(), alone.cursor());
+    EXPECT_EQ(kept.scroll_count(), alone.scroll_count());
+
+    // Clearing the screen leaves the history as it was.
+    kept.clear();
+    EXPECT_EQ(history.size(), 5);
+    EXPECT_EQ(cells_text(history.row(1), 0, 79), "line 7");
 }
 
 // Keys given to a fresh editor, and the line and edit position they leave.

@@ -33,6 +33,35 @@ TEST_F(Statements, PrintWritesItemsInTheCurrentColours) {
     EXPECT_EQ(handles_.output->snapshot().cursor(), (Position{0, 3}));
 }
 
+TEST_F(Statements, RowsThatScrollOffAreKeptUpToTheHistorysSizeAndClsKeepsThem) {
+    auto kept = [this](int age) {
+        return handles_.output->read_with_history([age](const Screen&, const History& history) {
+            return quill::platform::cp932_to_utf8(cells_text(history.row(age), 0, screen_width - 1));
+        });
+    };
+    auto kept_count = [this] {
+        return handles_.output->read_with_history(
+            [](const Screen&, const History& history) { return history.size(); });
+    };
+    ASSERT_GE(history_rows, 1000);
+    int lines = history_rows + 100;
+    ASSERT_EQ(run("for i = 1 to " + std::to_string(lines) + ": @print \"line \"; i: next"), 0);
+    // All but the 24 lines on the screen scrolled off; the oldest of them
+    // made room for the newest.
+    int scrolled = lines - 24;
+    EXPECT_EQ(kept_count(), history_rows);
+    EXPECT_EQ(kept(0), "line " + std::to_string(scrolled));
+    EXPECT_EQ(kept(history_rows - 1), "line " + std::to_string(scrolled - history_rows + 1));
+    EXPECT_EQ(row(0), "line " + std::to_string(scrolled + 1));
+    EXPECT_EQ(row(23), "line " + std::to_string(lines));
+
+    ASSERT_EQ(run("@cls: @print \"after\""), 0);
+    EXPECT_EQ(row(0), "after");
+    EXPECT_EQ(row(23), "");
+    EXPECT_EQ(kept_count(), history_rows);
+    EXPECT_EQ(kept(0), "line " + std::to_string(scrolled));
+}
+
 TEST_F(Statements, WhatWasPrintedBeforeAFailingItemStays) {
     EXPECT_EQ(run("@print \"kept\"; 1/0"), -2);
     EXPECT_EQ(row(0), "kept");

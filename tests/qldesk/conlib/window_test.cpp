@@ -1,6 +1,7 @@
 // window_test.cpp - the console window offscreen: keys go into the queue,
 // writes show a closed window again and repaint it, a selection copies as
-// text, and screenshots of what a person sees.
+// text, the view scrolls back into the history, and screenshots of what a
+// person sees.
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -38,6 +40,35 @@ protected:
         for (int code = handles_.input->take_now(); code != 0; code = handles_.input->take_now())
             codes.push_back(code);
         return codes;
+    }
+
+    QPoint centre_of(Position cell) {
+        return {window()->width() * (2 * cell.column + 1) / (2 * screen_width),
+                window()->height() * (2 * cell.row + 1) / (2 * screen_height)};
+    }
+
+    // Notches of the mouse wheel: positive turns it away from the user.
+    void wheel(int notches) {
+        QPoint at = window()->rect().center();
+        QWheelEvent event(at, window()->mapToGlobal(at), QPoint(), QPoint(0, notches * 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window(), &event);
+    }
+
+    void drag(Position from, Position to) {
+        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, centre_of(from));
+        QMouseEvent move(QEvent::MouseMove, centre_of(to), window()->mapToGlobal(centre_of(to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window(), &move);
+        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, centre_of(to));
+    }
+
+    // The rows that the window shows.
+    std::vector<std::string> shown_rows() {
+        std::vector<std::string> rows;
+        for (int row = 0; row < screen_height; ++row)
+            rows.push_back(window()->shown_row(row).toStdString());
+        return rows;
     }
 
     void save(const QString& name) {
@@ -145,6 +176,93 @@ TEST_F(Window, AProgramThatPrintsFastIsNotHeldUpAndTheLastLinesShow) {
     EXPECT_EQ(window()->selected_text(), QString());
     window()->select_all();
     EXPECT_TRUE(window()->selected_text().endsWith(QStringLiteral("line 20000")));
+}
+
+// After 100 lines, 76 are in the history and the screen starts with
+// line 77; a view scrolled back by n rows starts with line 77 - n.
+std::vector<std::string> lines_from(int first) {
+    std::vector<std::string> rows;
+    for (int line = first; line < first + screen_height; ++line)
+        rows.push_back(line <= 100 ? "line " + std::to_string(line) : "");
+    return rows;
+}
+
+// Whether the right edge shows the scroll bar: its thumb is white, and the
+// lines here are too short to reach the last column.
+bool shows_scroll_bar(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        if (image.pixel(image.width() - 1, y) == ConsoleWindow::palette_colour(15).rgb()) return true;
+    return false;
+}
+
+TEST_F(Window, TheWheelAndShiftPageUpScrollIntoTheHistoryAndATypedKeyReturns) {
+    ASSERT_EQ(run("for i = 1 to 100: @print \"line \"; i: next"), 0);
+    settle();
+    const int notch = QApplication::wheelScrollLines();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int rows_back;
+    };
+    auto shifted = [this](Qt::Key key) {
+        return [this, key] { QTest::keyClick(window(), key, Qt::ShiftModifier); };
+    };
+    const Step steps[] = {
+        {"live", [] {}, 0},
+        {"wheel away", [&] { wheel(1); }, notch},
+        {"Shift+PageUp", shifted(Qt::Key_PageUp), notch + 24},
+        {"Shift alone", shifted(Qt::Key_Shift), notch + 24},
+        {"wheel past the oldest row", [&] { wheel(100); }, 76},
+        {"Shift+PageDown", shifted(Qt::Key_PageDown), 52},
+        {"wheel towards", [&] { wheel(-1); }, 52 - notch},
+        {"a typed key", [&] { QTest::keyClick(window(), Qt::Key_X); }, 0},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(window()->rows_back(), step.rows_back) << step.what;
+        EXPECT_EQ(shown_rows(), lines_from(77 - step.rows_back)) << step.what;
+        EXPECT_EQ(shows_scroll_bar(window()->grab().toImage()), step.rows_back > 0) << step.what;
+    }
+    // The key still went to the program; the scrolling keys did not.
+    EXPECT_EQ(queued(), (std::vector<int>{'x'}));
+}
+
+TEST_F(Window, OutputWhileScrolledBackKeepsTheViewAndTheSelectionOnTheirRows) {
+    ASSERT_EQ(run("for i = 1 to 100: @color 9 + i % 7: @print \"行 \"; i: next"), 0);
+    settle();
+    QTest::keyClick(window(), Qt::Key_PageUp, Qt::ShiftModifier);
+    ASSERT_EQ(window()->rows_back(), 24);
+    ASSERT_EQ(window()->shown_row(0), QStringLiteral("行 53"));
+    // From the history into the live screen (whose first row is line 77).
+    drag({0, 22}, {3, 24});
+    const QString selected = QStringLiteral("行 75\n行 76\n行 7");
+    EXPECT_EQ(window()->selected_text(), selected);
+
+    ASSERT_EQ(run("for i = 101 to 130: @color 9 + i % 7: @print \"行 \"; i: next"), 0);
+    settle();
+    // 30 more rows scrolled off under the view, which stayed on its rows.
+    EXPECT_EQ(window()->rows_back(), 54);
+    EXPECT_EQ(window()->shown_row(0), QStringLiteral("行 53"));
+    EXPECT_EQ(window()->shown_row(24), QStringLiteral("行 77"));
+    EXPECT_EQ(window()->selected_text(), selected);
+    // The selection is painted on the same cells: the blank after 行 shows
+    // the row's yellow (75 mod 7 = 5, 9 + 5 = 14) as its background.
+    QImage image = window()->grab().toImage();
+    QPoint blank_selected = centre_of({2, 22});
+    QPoint blank_above = centre_of({2, 21});
+    EXPECT_EQ(image.pixel(blank_selected), ConsoleWindow::palette_colour(14).rgb());
+    EXPECT_EQ(image.pixel(blank_above), ConsoleWindow::palette_colour(0).rgb());
+    save(QStringLiteral("console-scrollback.png"));
+
+    // Copying from the history leaves the view where it is.
+    QTest::keyClick(window(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), selected);
+    EXPECT_EQ(window()->rows_back(), 54);
+
+    // Select all takes the history too.
+    window()->select_all();
+    EXPECT_TRUE(window()->selected_text().startsWith(QStringLiteral("行 1\n行 2\n")));
+    EXPECT_TRUE(window()->selected_text().endsWith(QStringLiteral("行 129\n行 130")));
 }
 
 // The console after the sample programs of examples/qldesk, for the docs.
