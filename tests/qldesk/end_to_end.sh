@@ -1,19 +1,31 @@
 #!/bin/bash
-# end_to_end.sh - qldesk as a person uses it, under a virtual X display:
-# started with --run on the sample program, answering its pause box with the
-# mouse, running it again and stopping it from the pause box, naming a missing
-# file, and closing with "終了". Screenshots go to the output directory.
+# end_to_end.sh - qldesk as a person uses it, under a virtual X display with
+# a window manager: started with --run on the sample program, answering its
+# pause box (which opens beside the main dialog) with the mouse, running it
+# again and stopping it from the pause box, naming a missing file, choosing
+# files with 参照 by keyboard and with the Open button and running them,
+# closing with "終了", and starting again with the dialog active, the last
+# file in its field. Unknown options are refused. Screenshots go to the
+# output directory.
 #
-# usage: xvfb-run -a bash end_to_end.sh QLDESK READ_SELECTION EXAMPLES_DIR OUTPUT_DIR
+# usage: xvfb-run -a bash end_to_end.sh QLDESK READ_SELECTION EXAMPLES_DIR SUPPORT_DIR OUTPUT_DIR
 set -u
 qldesk=$1
 read_selection=$2
 examples=$3
-output=$4
+support=$4
+output=$5
 mkdir -p "$output"
 scratch=$(mktemp -d)
-trap 'kill $pid 2>/dev/null; rm -rf "$scratch"' EXIT
+pid=
+# shellcheck source=../support/window_manager.sh
+. "$support/window_manager.sh"
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; stop_window_manager; rm -rf "$scratch"' EXIT
 cp "$examples/own_statements.bas" "$examples/square.bas" "$scratch/"
+printf '@pause "chosen by keyboard"\n' >"$scratch/keyboard.bas"
+printf '@pause "chosen with the button"\n' >"$scratch/button.bas"
+# The settings and the last file are kept here, not in the user's home.
+export XDG_CONFIG_HOME="$scratch/config"
 
 fail() { echo "FAIL: $*"; import -window root "$output/e2e-failure.png"; exit 1; }
 
@@ -53,8 +65,38 @@ line_of() {
 pause_title='^ql_basic - 一時停止$'
 report_title='^QL BASIC$'
 main_title='^QL BASIC 64 bit$'
+browse_title='^ｿｰｽﾌｧｲﾙを開く$'
 
 "$qldesk" --help | grep -q -- "--run FILE" || fail "--help does not name --run"
+"$qldesk" --bogus >/dev/null 2>"$scratch/refused.txt"
+status=$?
+[ $status -eq 2 ] || fail "an unknown option ended with status $status"
+grep -q "unknown option --bogus" "$scratch/refused.txt" || fail "an unknown option said: $(cat "$scratch/refused.txt")"
+
+start_window_manager "$scratch" "$output/openbox.log" || fail "no window manager"
+
+# Whether two windows' frames overlap (geometry from xdotool).
+overlap() {
+    local ax ay aw ah
+    eval "$(xdotool getwindowgeometry --shell "$1")"; ax=$X ay=$Y aw=$WIDTH ah=$HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$2")"
+    [ $ax -lt $((X + WIDTH)) ] && [ $X -lt $((ax + aw)) ] && [ $ay -lt $((Y + HEIGHT)) ] && [ $Y -lt $((ay + ah)) ]
+}
+# Waits up to 5 s until the window is the active one.
+active_is() {
+    for _ in $(seq 50); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The text of the name field, selected as a person selects it to copy it.
+name_field_text() {
+    click_at "$main" "$field_x" "$field_y"
+    xdotool key ctrl+a
+    sleep 0.3
+    "$read_selection" 2>/dev/null
+}
 
 cd "$scratch/.." || exit 1
 "$qldesk" --run "$scratch/own_statements.bas" 2>"$output/e2e-stderr.txt" &
@@ -95,6 +137,7 @@ box=$(visible "$pause_title")
 [ -n "$box" ] || fail "no pause box after --run"
 sleep 0.3
 import -window root "$output/e2e-pause.png"
+! overlap "$box" "$main" || fail "the pause box covers the main dialog"
 said=$(line_of "$box" 1)
 [ "$said" = "1 + 2 + ... + 10 = 55, squared 3025" ] || fail "the pause box says: $said"
 click_from_corner "$box" 137 23      # OK
@@ -130,14 +173,79 @@ said=$(line_of "$message" 1)
 click_from_corner "$message" 44 23
 report_gone || fail "the message stayed"
 
-# 4. "終了" closes qldesk.
-click_at "$main" "$close_x" "$buttons_y"
-for _ in $(seq 50); do
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 $pid 2>/dev/null && fail "qldesk did not end after 終了"
-wait $pid
-status=$?
-[ $status -eq 0 ] || fail "qldesk ended with status $status"
+# 4. 参照 by keyboard: the path typed into the file dialog and Enter, then
+#    Enter in the main dialog runs the file.
+browse_x=$((231 * main_width / 257))
+answer_pause() {
+    local expected=$1
+    box=$(visible "$pause_title")
+    [ -n "$box" ] || fail "no pause box for '$expected'"
+    sleep 0.3
+    said=$(line_of "$box" 1)
+    [ "$said" = "$expected" ] || fail "the pause box says '$said', not '$expected'"
+    ! overlap "$box" "$main" || fail "the pause box covers the main dialog"
+    # Enter answers OK, as the box is the active window.
+    active_is "$box" || fail "the pause box is not active"
+    xdotool key Return
+    gone "$pause_title" || fail "the pause box stayed after Enter"
+    # The run ends right after its pause; the buttons come back with it.
+    active_is "$main" || fail "the main dialog is not active after the run"
+    sleep 0.5
+}
+click_at "$main" "$browse_x" "$field_y"
+browse=$(visible "$browse_title")
+[ -n "$browse" ] || fail "参照 opened no file dialog"
+active_is "$browse" || fail "the file dialog is not active"
+xdotool type --delay 20 "$scratch/keyboard.bas"
+sleep 0.3
+xdotool key Return
+gone "$browse_title" || fail "the file dialog stayed after Enter"
+sleep 0.5
+kill -0 $pid 2>/dev/null || fail "qldesk ended after a file was chosen"
+active_is "$main" || fail "the main dialog is not active after the file dialog"
+xdotool key Return
+answer_pause "chosen by keyboard"
+
+# 5. 参照 with the mouse alone: the dialog opens in the folder of the last
+#    file, listing the folder config/ first and button.bas below it; a click
+#    on that row and one on 開く.
+click_at "$main" "$browse_x" "$field_y"
+browse=$(visible "$browse_title")
+[ -n "$browse" ] || fail "参照 opened no file dialog the second time"
+sleep 1
+click_at "$browse" 174 90               # button.bas
+sleep 0.3
+import -window root "$output/e2e-browse.png"
+click_from_corner "$browse" 55 52       # 開く
+gone "$browse_title" || fail "the file dialog stayed after 開く"
+[ "$(name_field_text)" = "$scratch/button.bas" ] || fail "the name field holds '$(name_field_text)'"
+click_at "$main" "$run_x" "$buttons_y"
+answer_pause "chosen with the button"
+
+# 6. "終了" closes qldesk.
+end_qldesk() {
+    click_at "$main" "$close_x" "$buttons_y"
+    for _ in $(seq 50); do
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 $pid 2>/dev/null && fail "qldesk did not end after 終了"
+    wait $pid
+    status=$?
+    pid=
+    [ $status -eq 0 ] || fail "qldesk ended with status $status"
+}
+end_qldesk
+
+# 7. Started again without a file: the main dialog is active, its field
+#    holds the file of the last run, and Enter runs it.
+"$qldesk" 2>>"$output/e2e-stderr.txt" &
+pid=$!
+main=$(visible "$main_title")
+[ -n "$main" ] || fail "the main dialog did not open again"
+active_is "$main" || fail "the main dialog is not active at start"
+[ "$(name_field_text)" = "$scratch/button.bas" ] || fail "the last file was not kept"
+xdotool key Return
+answer_pause "chosen with the button"
+end_qldesk
 echo "PASS"
