@@ -179,19 +179,27 @@ TEST_F(Dialogs, RunButtonDisablesTheOthersUntilTheRunEnds) {
     EXPECT_NE(boxes.seen()[0].text.find("-900"), std::string::npos);
 }
 
-TEST_F(Dialogs, DroppedFilesPutTheFirstPathIntoTheNameField) {
+TEST_F(Dialogs, DroppedFilesPutTheFirstPathIntoTheNameFieldAndRun) {
+    QString dropped = files.write("dropped file.bas", "a = 1\nb = no_such_name\n");
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/first file.bas")),
-                  QUrl::fromLocalFile(QStringLiteral("/tmp/second.bas"))});
+    data.setUrls({QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(QStringLiteral("/tmp/second.bas"))});
     auto* field = control<QLineEdit>(&dialog, 1001);
     field->setText(QStringLiteral("old"));
+    EXPECT_TRUE(field->acceptDrops());
+    // Enter, move and drop, as a drag from a file manager delivers them.
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(field, &enter);
     EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(QPoint(6, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(6, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(field, &drop);
-    EXPECT_EQ(field->text(), QStringLiteral("/tmp/first file.bas"));
-    EXPECT_TRUE(field->acceptDrops());
+    EXPECT_EQ(field->text(), dropped);
+
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    ASSERT_TRUE(dialog.desk().wait_until_idle(5000));
+    EXPECT_EQ(dialog.desk().state().program.error_line, 2);
 
     QMimeData remote;
     remote.setUrls({QUrl(QStringLiteral("https://example.org/a.bas"))});
