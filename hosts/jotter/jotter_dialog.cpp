@@ -38,8 +38,16 @@ public:
         stop_ = make_control<QPushButton>(this, units, stop_id, {189, 15, 22, 14});
         stop_->setText(QStringLiteral("STOP"));
 
+        // The fields have no visible labels: a screen reader reads these.
+        source_->setAccessibleName(QStringLiteral("BASIC ソース"));
+        output_->setAccessibleName(QStringLiteral("出力"));
+        run_->setAccessibleName(run_->text());
+        stop_->setAccessibleName(stop_->text());
+
         QObject::connect(run_, &QPushButton::clicked, this,
                          [this] { jotter_.run(source_->text().toStdString()); });
+        // Enter in the source field is RUN; a disabled RUN ignores it.
+        QObject::connect(source_, &QLineEdit::returnPressed, run_, &QPushButton::click);
         QObject::connect(stop_, &QPushButton::clicked, this, [this] { jotter_.stop(); });
     }
 
@@ -65,7 +73,15 @@ protected:
     }
 
 private:
-    void set_output(const std::string& text) override { output_->setText(QString::fromStdString(text)); }
+    // A message longer than the field is shown from its start (setText
+    // leaves the cursor, and so the view, at the end); the tooltip shows
+    // all of it.
+    void set_output(const std::string& text) override {
+        QString shown = QString::fromStdString(text);
+        output_->setText(shown);
+        output_->setCursorPosition(0);
+        output_->setToolTip(shown);
+    }
 
     void enable_controls(ControlStates states) override {
         source_->setEnabled(states.source);

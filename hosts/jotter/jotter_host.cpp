@@ -1,8 +1,9 @@
 // jotter_host.cpp - jotter-host, a program that uses libjotter.so as any
 // caller would: it loads the library by path, calls JotterDlg with its own
-// main window as the owner and runs the event loop. Closing the main window
-// closes the dialog first, through the dialog's own close protocol, so a run
-// in progress is stopped before anything goes.
+// main window as the owner and runs the event loop, with Qt's own texts in
+// Japanese. Closing the main window closes the dialog first, through the
+// dialog's own close protocol, so a run in progress is stopped before
+// anything goes.
 //
 //   jotter-host [path of libjotter.so]    (default: the one beside it)
 
@@ -67,6 +68,10 @@ void show_error(const QString& text) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // Qt's own texts (the fields' context menus) in the dialog's language.
+    // The program does this, not the library: a library must not change the
+    // texts of the program that loads it.
+    quill::platform::load_japanese_qt_texts(application);
     QString library_path = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                     : QApplication::applicationDirPath() + "/libjotter.so";
 

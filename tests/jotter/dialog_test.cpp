@@ -5,11 +5,14 @@
 
 #include <dlfcn.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <cstdint>
 #include <string>
@@ -184,6 +187,76 @@ TEST_F(JotterDialog, ShowsWhatTheProgramPrintedOrItsFailure) {
     }
 }
 
+// Enter in the source field is RUN, with the same checks; during a run
+// the field takes no input, so Enter starts nothing.
+TEST_F(JotterDialog, EnterInTheSourceFieldRunsTheLine) {
+    for (Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        source()->clear();
+        QTest::keyClicks(source(), "@print 6 * 7");
+        QTest::keyClick(source(), enter);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && output()->text() == "42"; }, patience_ms))
+            << output()->text().toStdString();
+    }
+    source()->clear();
+    QTest::keyClick(source(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, patience_ms));
+    EXPECT_EQ(output()->text(), "ソースコードを入力してください");
+
+    QTest::keyClicks(source(), "$top: n = n + 1: goto top");
+    QTest::keyClick(source(), Qt::Key_Return);
+    EXPECT_TRUE(running());
+    QTest::keyClick(source(), Qt::Key_Return);
+    EXPECT_TRUE(running());
+    EXPECT_TRUE(stop_button()->isEnabled());
+    QTest::mouseClick(stop_button(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, patience_ms));
+    EXPECT_EQ(output()->text(), message_900);
+}
+
+// A message wider than the output field is shown from its first character,
+// and hovering the field shows all of it; an empty field has no tooltip.
+TEST_F(JotterDialog, AMessageIsShownFromItsStartAndWhollyInItsTooltip) {
+    const QString message =
+        "if の条件式で Quill のエラーが発生しました ... 除数ゼロの除算・剰余計算が行われました";
+    ASSERT_EQ(run("if 1/0 then a = 1"), message);
+    QLineEdit* field = output();
+    ASSERT_GT(field->fontMetrics().horizontalAdvance(message), field->width()) << "the message fits anyway";
+    // Painting scrolls the text to where it is seen.
+    field->repaint();
+    EXPECT_EQ(field->cursorPositionAt(QPoint(4, field->height() / 2)), 0) << "the start is scrolled away";
+
+    auto hover = [&] {
+        QPoint middle = field->rect().center();
+        QHelpEvent event(QEvent::ToolTip, middle, field->mapToGlobal(middle));
+        QApplication::sendEvent(field, &event);
+    };
+    hover();
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), message);
+    QToolTip::hideText();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, patience_ms));
+
+    EXPECT_EQ(run("a = 5"), "");
+    hover();
+    EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+}
+
+// A screen reader reads a name for every control: the fields have no
+// visible label, the buttons are read as they are written.
+TEST_F(JotterDialog, EveryControlHasAnAccessibleName) {
+    for (int id : {1000, 1001, 1002, 1003}) {
+        QWidget* widget = control<QWidget>(id);
+        ASSERT_NE(widget, nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr) << id;
+        QString name = accessible->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty()) << id;
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_EQ(name, button->text());
+        }
+    }
+}
+
 TEST_F(JotterDialog, EmptySourceAsksForOne) {
     EXPECT_EQ(run(""), "ソースコードを入力してください");
 }
@@ -284,7 +357,6 @@ TEST_F(JotterDialog, Screenshots) {
     EXPECT_EQ(run("r = 2: @print pi * r^2"), "12.56637061435917");
     save_screenshot("jotter-run");
     EXPECT_EQ(run("if 1/0 then a = 1").left(4), "if の");
-    output()->setCursorPosition(0);
     save_screenshot("jotter-error");
 }
 

@@ -3,11 +3,13 @@
 
 Run under xvfb-run: end_to_end.py <jotter-host> <directory for screenshots>
 
-Types programs into the Jotter dialog with xdotool, clicks RUN, reads the
-output field back through the clipboard (select all, copy; read with Xlib
-through ctypes, so nothing beyond xdotool and ImageMagick is needed), takes a
-screenshot, and finally closes the main window while a program runs: the
-dialog must stop the run, close, and let the program end normally.
+Types programs into the Jotter dialog with xdotool, runs them with RUN or
+with Enter, reads the output field back through the clipboard (select all,
+copy; read with Xlib through ctypes, so nothing beyond xdotool and
+ImageMagick is needed), checks that a long message is shown from its start
+and that Qt's own texts are Japanese, takes screenshots, and finally closes
+the main window while a program runs: the dialog must stop the run, close,
+and let the program end normally.
 """
 import ctypes
 import subprocess
@@ -18,6 +20,9 @@ HOST, OUT_DIR = sys.argv[1], sys.argv[2]
 # The dialog is 211 x 30 dialog units: the source field on top, below it the
 # output field (0..166), RUN (166..188) and STOP (189..211).
 SOURCE, OUTPUT, RUN = (105, 7), (80, 22), (177, 22)
+# Just inside the output field's left edge: a click there puts the cursor
+# before the first character that the field shows.
+OUTPUT_LEFT_EDGE = (1, 22)
 
 
 def xdotool(*args):
@@ -40,17 +45,25 @@ def geometry(window):
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
-def click(window, units):
+def click(window, units, button="1"):
     x, y, width, height = geometry(window)
-    xdotool("mousemove", "--sync", str(x + width * units[0] // 211), str(y + height * units[1] // 30))
-    xdotool("click", "1")
+    target = (x + width * units[0] // 211, y + height * units[1] // 30)
+    pointer = dict(line.split("=") for line in xdotool("getmouselocation", "--shell").split())
+    # A synchronous move waits for the pointer to move: not when it is there.
+    if (int(pointer["X"]), int(pointer["Y"])) != target:
+        xdotool("mousemove", "--sync", str(target[0]), str(target[1]))
+    xdotool("click", button)
 
 
-def run_program(window, program):
+def run_program(window, program, enter=False):
+    """Types the program and runs it with RUN, or with Enter in the field."""
     click(window, SOURCE)
     xdotool("key", "ctrl+a", "BackSpace")
     xdotool("type", "--delay", "20", program)
-    click(window, RUN)
+    if enter:
+        xdotool("key", "Return")
+    else:
+        click(window, RUN)
 
 
 def output_text(window):
@@ -60,8 +73,8 @@ def output_text(window):
     return display.clipboard_text()
 
 
-def expect_output(window, program, expected):
-    run_program(window, program)
+def expect_output(window, program, expected, enter=False):
+    run_program(window, program, enter)
     deadline = time.time() + 20
     text = None
     while time.time() < deadline:
@@ -70,6 +83,34 @@ def expect_output(window, program, expected):
         if text == expected:
             return
     sys.exit(f"{program!r} shows {text!r}, expected {expected!r}")
+
+
+def expect_shown_from_start(window, program, expected):
+    """Runs the program with Enter and copies the output field from where
+    its view starts to the end of the text: all of it when the field shows
+    the message from its first character. The copy moves the cursor to the
+    end, so it is made once, as soon as the message is there; while the run
+    lasts the field is empty and disabled, and copies nothing."""
+    run_program(window, program, enter=True)
+    deadline = time.time() + 20
+    text = ""
+    while time.time() < deadline and not text:
+        time.sleep(0.3)
+        display.clear_clipboard()
+        click(window, OUTPUT_LEFT_EDGE)
+        xdotool("key", "shift+End", "ctrl+c")
+        text = display.clipboard_text()
+    if text != expected:
+        sys.exit(f"{program!r} shows its message from {text!r}, expected all of {expected!r}")
+
+
+def expect_japanese_qt_texts(process):
+    """The program holds Qt's own texts in Japanese (the translation is
+    mapped into it), so the fields' context menus speak the dialog's
+    language."""
+    with open(f"/proc/{process.pid}/maps") as maps:
+        if not any(line.rstrip().endswith("/qtbase_ja.qm") for line in maps):
+            sys.exit("jotter-host has not loaded Qt's Japanese texts")
 
 
 class Display:
@@ -169,13 +210,21 @@ try:
     jotter = find_window("Jotter")
     xdotool("windowfocus", "--sync", jotter)
 
+    expect_japanese_qt_texts(host)
+
     expect_output(jotter, "@print 1/3", "0.3333333333333333")
-    expect_output(jotter, "n = 6", "")
-    expect_output(jotter, "@print n * 7", "42")
+    expect_output(jotter, "n = 6", "", enter=True)
+    expect_output(jotter, "@print n * 7", "42", enter=True)
     subprocess.run(["import", "-window", "root", f"{OUT_DIR}/jotter-host-run.png"], check=True)
-    expect_output(jotter, "if 1/0 then a = 1",
-                  "if の条件式で Quill のエラーが発生しました ... 除数ゼロの除算・剰余計算が行われました")
+    expect_shown_from_start(jotter, "if 1/0 then a = 1",
+                            "if の条件式で Quill のエラーが発生しました ... 除数ゼロの除算・剰余計算が行われました")
     subprocess.run(["import", "-window", "root", f"{OUT_DIR}/jotter-host-error.png"], check=True)
+
+    # The source field's context menu, in Qt's Japanese texts.
+    click(jotter, SOURCE, button="3")
+    time.sleep(0.5)
+    subprocess.run(["import", "-window", "root", f"{OUT_DIR}/jotter-host-menu.png"], check=True)
+    xdotool("key", "Escape")
 
     # Closing the owner while a program runs: the run is stopped, the dialog
     # closes, then the program ends by itself with status 0.
