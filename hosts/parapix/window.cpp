@@ -1,6 +1,6 @@
 // window.cpp - the Qt side of Parapix: painting from the screen copy of the
 // picture, a timer that brings new pixels to the screen, the click, the
-// close box and the report box.
+// close box and the report box, centred on the window once it is on the screen.
 
 #include "window.h"
 
@@ -10,6 +10,10 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
+#include <algorithm>
 
 namespace parapix {
 namespace {
@@ -18,15 +22,46 @@ namespace {
 // their columns, so they are shown in a fixed-pitch font and with spaces
 // that do not break; the report's CR LF line ends become the line breaks
 // that Qt shows.
-void show_report(QWidget* owner, QString report) {
-    report.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    report.replace(QLatin1Char(' '), QChar(0x00A0));
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Parapix"), report.trimmed(),
-                    QMessageBox::Ok, owner);
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    box.exec();
-}
+class ReportBox final : public QMessageBox {
+public:
+    ReportBox(QWidget* owner, QString report)
+        : QMessageBox(QMessageBox::Information, QStringLiteral("Parapix"), QString(), QMessageBox::Ok,
+                      owner) {
+        report.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        report.replace(QLatin1Char(' '), QChar(0x00A0));
+        setText(report.trimmed());
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    }
+
+protected:
+    // Qt places a dialog from a guess at the window manager's frame, which
+    // leaves it up to 40 pixels above the middle. Here the box has its final
+    // size and is not on the screen yet: its inside goes over the middle of
+    // the window's inside, so that with the same frame on both, the frames
+    // are centred too.
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (parentWidget() != nullptr && !event->spontaneous())
+            setGeometry(centred_on(*parentWidget(), size()));
+    }
+
+private:
+    // Kept on the screen, frame and all, when the window is partly off it.
+    static QRect centred_on(const QWidget& owner, QSize size) {
+        QRect placed(QPoint(), size);
+        placed.moveCenter(owner.geometry().center());
+        QScreen* screen = owner.screen();
+        if (screen == nullptr) return placed;
+        const QRect inside = owner.geometry(), outside = owner.frameGeometry();
+        QRect room = screen->availableGeometry().marginsRemoved(
+            QMargins(inside.left() - outside.left(), inside.top() - outside.top(),
+                     outside.right() - inside.right(), outside.bottom() - inside.bottom()));
+        placed.moveLeft(std::max(room.left(), std::min(placed.left(), room.right() + 1 - placed.width())));
+        placed.moveTop(std::max(room.top(), std::min(placed.top(), room.bottom() + 1 - placed.height())));
+        return placed;
+    }
+};
 
 }  // namespace
 
@@ -79,8 +114,33 @@ void Window::thread_ended() {
     // The last thread may end between two tries of a close; the close comes next.
     if (closing_) return;
     setWindowTitle(QStringLiteral("Parapix - 停止"));
-    show_report(this, QString::fromStdString(programs_->report()));
+    report_due_ = true;
+    show_report_when_on_screen();
+}
+
+void Window::show_report_when_on_screen() {
+    // A window manager places a new window only once it maps it. Programs
+    // that fail at once end before that, and a box shown then would be
+    // centred on where the window was made (the screen's corner), so the
+    // report waits for the window to be on the screen.
+    if (!report_due_ || closing_ || windowHandle() == nullptr || !windowHandle()->isExposed()) return;
+    report_due_ = false;
+    ReportBox(this, QString::fromStdString(programs_->report())).exec();
     update();
+}
+
+void Window::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Installing twice keeps one filter.
+    windowHandle()->installEventFilter(this);
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+    // Called before the window handles its exposure; the report (a modal
+    // box with its own event loop) comes after it.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && report_due_)
+        QMetaObject::invokeMethod(this, [this] { show_report_when_on_screen(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void Window::paintEvent(QPaintEvent* event) {
@@ -103,6 +163,8 @@ void Window::closeEvent(QCloseEvent* event) {
     }
     programs_->release();
     if (surface_held_) release_surface();
+    // A report still waiting for the window to show is not for a closed one.
+    report_due_ = false;
     event->accept();
 }
 

@@ -1,7 +1,8 @@
 // window.h - the Parapix window: shows the shared picture at 640 x 480,
 // forwards a click (stop every program) and the close box (the close
-// protocol of ProgramThreads), and shows the report when the third program
-// thread has ended. Everything it decides is asked of ProgramThreads.
+// protocol of ProgramThreads), and shows the report, centred on it, when the
+// third program thread has ended and the window is on the screen.
+// Everything it decides is asked of ProgramThreads.
 #pragma once
 
 #include <QImage>
@@ -34,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Window(const char* source, size_t length);
@@ -41,6 +44,7 @@ private:
     void thread_ended();
     void refresh();
     void release_surface();
+    void show_report_when_on_screen();
 
     Canvas canvas_;
     QImage screen_;
@@ -51,6 +55,9 @@ private:
     bool surface_held_ = true;
     // A close is waiting for the programs to stop: their end shows no report.
     bool closing_ = false;
+    // Every program has ended and the report waits for the window to be on
+    // the screen.
+    bool report_due_ = false;
 };
 
 }  // namespace parapix

@@ -1,7 +1,7 @@
 // window_test.cpp - the Parapix window, offscreen: a real basic_mt.bas run
 // to its report, the click that stops every program, the close box while
-// programs run, what the window looks like, and the start-up failures with
-// their messages. Screenshots go to the build tree.
+// programs run, what the window looks like, where the report opens, and the
+// start-up failures with their messages. Screenshots go to the build tree.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -204,6 +206,45 @@ TEST(Window, ClosingWhileProgramsRunStopsThemFirst) {
     EXPECT_EQ(quill::testing::live_allocations(), 0);
     QTest::qWait(50);
     EXPECT_TRUE(watcher.boxes().empty());
+}
+
+// Notes, as each message box comes up, whether its owner is on the screen.
+class OwnerOnScreenAtShow final : public QObject {
+public:
+    OwnerOnScreenAtShow() { QApplication::instance()->installEventFilter(this); }
+    std::vector<bool> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (box && event->type() == QEvent::Show && box->parentWidget())
+            seen.push_back(box->parentWidget()->windowHandle()->isExposed());
+        return false;
+    }
+};
+
+// The report box opens over the middle of the window. Programs that fail
+// at once end before the window is on the screen, where a window manager
+// places it; the report waits for that, or it would be centred on where the
+// window was made.
+TEST(Window, TheReportOpensCentredOnTheWindowOnceItIsOnTheScreen) {
+    const char* const programs[] = {"a = 1/0\n", "for i = 1 to 20000\nnext\n"};
+    for (const char* program : programs) {
+        OwnerOnScreenAtShow owner_on_screen;
+        QPoint box_centre, window_centre;
+        MessageBoxWatcher watcher([&](QMessageBox* box) {
+            box_centre = box->frameGeometry().center();
+            window_centre = box->parentWidget()->frameGeometry().center();
+        });
+        auto window = Window::create(program, std::strlen(program));
+        ASSERT_TRUE(window);
+        window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.boxes().size(), size_t{1}, 5000);
+        EXPECT_EQ(owner_on_screen.seen, std::vector<bool>{true}) << program;
+        EXPECT_LE((box_centre - window_centre).manhattanLength(), 2)
+            << program << "box centre " << box_centre.x() << "," << box_centre.y() << ", window centre "
+            << window_centre.x() << "," << window_centre.y();
+    }
 }
 
 // The start-up failures, each with its message box.
