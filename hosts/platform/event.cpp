@@ -9,29 +9,24 @@ namespace quill::platform {
 void Event::set() {
     {
         std::lock_guard lock(mutex_);
-        is_set_ = true;
+        is_set_.store(true, std::memory_order_release);
     }
     changed_.notify_all();
 }
 
 void Event::reset() {
     std::lock_guard lock(mutex_);
-    is_set_ = false;
-}
-
-bool Event::is_set() const {
-    std::lock_guard lock(mutex_);
-    return is_set_;
+    is_set_.store(false, std::memory_order_release);
 }
 
 bool Event::wait(uint32_t milliseconds) const {
     std::unique_lock lock(mutex_);
     if (milliseconds == wait_forever) {
-        changed_.wait(lock, [this] { return is_set_; });
+        changed_.wait(lock, [this] { return is_set(); });
         return true;
     }
     return changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                             [this] { return is_set_; });
+                             [this] { return is_set(); });
 }
 
 }  // namespace quill::platform

@@ -3,6 +3,7 @@
 // (with a time-out) by the threads that run programs.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -21,15 +22,19 @@ public:
     // Stays set, waking every waiter, until reset.
     void set();
     void reset();
-    bool is_set() const;
+    // Takes no lock: programs test it before every statement, on several
+    // threads at once.
+    bool is_set() const { return is_set_.load(std::memory_order_acquire); }
 
     // True when the event is set, false when the time ran out first.
     bool wait(uint32_t milliseconds) const;
 
 private:
+    // The mutex orders a change against a waiter's test, so that no wake-up
+    // is lost; the flag itself is atomic for the tests that take no lock.
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-    bool is_set_;
+    std::atomic<bool> is_set_;
 };
 
 }  // namespace quill::platform
