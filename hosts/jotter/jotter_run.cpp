@@ -7,29 +7,16 @@
 #include <cstring>
 #include <new>
 #include <system_error>
-#include <vector>
 
 #include "cp932.h"
+#include "result_text.h"
 
 namespace jotter {
-namespace {
-
-using MessageLookup = intptr_t(QUILL_CALL*)(intptr_t, char*, intptr_t);
-
-std::string message(MessageLookup lookup, intptr_t code) {
-    intptr_t length = lookup(code, nullptr, 0);
-    std::vector<char> text(static_cast<size_t>(length) + 1);
-    lookup(code, text.data(), static_cast<intptr_t>(text.size()));
-    return std::string(text.data(), static_cast<size_t>(length));
-}
-
-bool is_statement_wrapper(intptr_t code) { return code >= -212 && code <= -200; }
-
-}  // namespace
 
 std::string show_result(intptr_t code, intptr_t error_inner) {
-    std::string text = message(Quill_get_message, code);
-    if (is_statement_wrapper(code)) text += " ... " + message(Quill_get_inner_message, error_inner);
+    std::string text = quill::host::code_message(code);
+    if (quill::host::is_statement_wrapper(code))
+        text += " ... " + quill::host::inner_code_message(error_inner);
     return text;
 }
 
@@ -39,11 +26,14 @@ intptr_t QUILL_CALL print_statement(Quill_context* context, char* args, uintptr_
     if (code != 0) return code;
     char text[64];
     std::snprintf(text, sizeof text, "%.16G", context->result);
-    auto* window = static_cast<Window*>(handler_data);
+    auto* field = static_cast<OutputField*>(handler_data);
     try {
         // The run thread never touches the field itself: the window's thread
-        // sets it, in the order the values were printed.
-        window->post([window, value = std::string(text)] { window->set_output(value); });
+        // sets it to the latest value when it comes round to it.
+        if (field->printed.put(text))
+            field->window->post([field] {
+                if (auto latest = field->printed.take()) field->window->set_output(*latest);
+            });
     } catch (const std::bad_alloc&) {
         return QUILL_OUT_OF_MEMORY;
     }
@@ -62,7 +52,7 @@ void run_thread_main(Jotter* state) {
     state->run_finished_.set();
 }
 
-Jotter::Jotter(Window& window) : window_(window) {}
+Jotter::Jotter(Window& window) : window_(window), output_field_{&window, {}} {}
 
 Jotter::~Jotter() {
     if (running()) {
@@ -87,7 +77,7 @@ std::string Jotter::open() {
     program_.comment_colon_ends = 1;
     program_.check_duplicate_labels = 1;
     program_.on_poll = check_stop;
-    print_entry_ = {"print", 5, print_statement, &window_};
+    print_entry_ = {"print", 5, print_statement, &output_field_};
     program_.statements = &print_entry_;
     program_.statement_count = 1;
 
@@ -153,6 +143,8 @@ void Jotter::run_ended(intptr_t code) {
     // A close that already waited for the thread has cleaned up.
     if (!running()) return;
     forget_run();
+    // The last value printed, should its call still be on its way.
+    if (auto latest = output_field_.printed.take()) window_.set_output(*latest);
     if (code != 0) window_.set_output(show_result(code, program_.error_inner));
     window_.enable_controls(idle_controls);
 }

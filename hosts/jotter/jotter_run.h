@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "event.h"
+#include "latest_text.h"
 #include "quill.h"
 
 namespace jotter {
@@ -48,6 +49,13 @@ public:
 
 protected:
     ~Window() = default;
+};
+
+// What print writes to: the output field, reached through the window, and
+// the last printed value on its way there.
+struct OutputField {
+    Window* window;
+    quill::host::LatestText printed;
 };
 
 // The output field's text for a result code: for the statement wrappers
@@ -94,6 +102,7 @@ private:
     Quill_context context_{};
     Quill_program program_{};
     Quill_user_statement print_entry_{};
+    OutputField output_field_;
     // The threads meet only here: STOP and close set stop_event_, the run
     // polls it; the run thread sets run_finished_ last, close waits on it.
     std::unique_ptr<quill::platform::Event> stop_event_;
@@ -103,8 +112,9 @@ private:
 };
 
 // The statement "@print expression": evaluates its whole argument text and
-// shows the value ("%.16G") in the output field through a posted call.
-// handler_data is the Window.
+// shows the value ("%.16G") in the output field. handler_data is the
+// OutputField; the value goes through its LatestText, so that a program
+// that prints without end keeps one call in the window's queue.
 intptr_t QUILL_CALL print_statement(Quill_context* context, char* args, uintptr_t args_length,
                                     void* handler_data);
 

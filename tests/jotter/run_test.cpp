@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "jotter_run.h"
 
@@ -158,6 +159,26 @@ TEST_F(JotterRun, CloseRetriesUntilTheRunHasEndedAndTheLateEndIsIgnored) {
     // Once closed nothing runs.
     jotter_.run("@print 1");
     EXPECT_FALSE(jotter_.running());
+}
+
+TEST_F(JotterRun, APrintFloodKeepsOneCallQueuedAndStopIsSeenAtOnce) {
+    jotter_.run("i = 0: $top: i = i + 1: @print i: goto top");
+    // A window too busy to take anything for a while: the prints replace
+    // each other instead of piling up in its queue.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LE(window_.queued(), 1u);
+    jotter_.stop();
+    // The end is next in the queue, not behind every value printed.
+    ASSERT_TRUE(window_.deliver_until([&] { return !jotter_.running(); }));
+    EXPECT_EQ(window_.output, jotter::show_result(-900, 0));
+    EXPECT_EQ(window_.queued(), 0u);
+}
+
+TEST_F(JotterRun, TheLastValuePrintedIsShown) {
+    run_to_end("for i = 1 to 100000: @print i: next");
+    EXPECT_EQ(window_.output, "100000");
+    run_to_end("@print 1/3");
+    EXPECT_EQ(window_.output, "0.3333333333333333");
 }
 
 TEST_F(JotterRun, ClosesAtOnceWhenARunEndsWithinTheWait) {
