@@ -3,26 +3,12 @@
 
 #include "failure_report.h"
 
-#include <vector>
-
 #include "cp932.h"
-#include "quill.h"
+#include "result_text.h"
 #include "statement_lines.h"
 
 namespace qlrun {
 namespace {
-
-bool is_wrapper_code(intptr_t code) { return code >= -212 && code <= -200; }
-
-using Lookup = intptr_t (*)(intptr_t, char*, intptr_t);
-
-std::string message_of(Lookup lookup, intptr_t code) {
-    intptr_t length = lookup(code, nullptr, 0);
-    if (length <= 0) return {};
-    std::vector<char> buffer(static_cast<size_t>(length) + 1);
-    lookup(code, buffer.data(), static_cast<intptr_t>(buffer.size()));
-    return buffer.data();
-}
 
 std::string code_line(const char* label, intptr_t code, const std::string& message) {
     return "  " + std::string(label) + " " + std::to_string(code) + ": " +
@@ -80,12 +66,13 @@ std::string source_lines(const Failure& failure, std::string_view source, const 
 }  // namespace
 
 std::string explain_failure(const Failure& failure, std::string_view source, const char* ran_text) {
-    std::string report = code_line("error", failure.code, message_of(Quill_get_message, failure.code));
-    if (is_wrapper_code(failure.code)) {
+    using quill::host::code_message;
+    std::string report = code_line("error", failure.code, code_message(failure.code));
+    if (quill::host::is_statement_wrapper(failure.code)) {
         // The inner lookup knows only the expression codes; anything else
         // that got there (out of memory, say) still has a message of its own.
-        std::string inner = message_of(Quill_get_inner_message, failure.inner);
-        if (inner.empty()) inner = message_of(Quill_get_message, failure.inner);
+        std::string inner = quill::host::inner_code_message(failure.inner);
+        if (inner.empty()) inner = code_message(failure.inner);
         report += code_line("inner error", failure.inner, inner);
     }
     if (failure.line < 0)

@@ -14,6 +14,7 @@
 #include "dialog.h"
 #include "filelib.h"
 #include "gfxlib.h"
+#include "result_text.h"
 #include "truncation.h"
 
 namespace {
@@ -32,15 +33,6 @@ const char* own_message(intptr_t code) {
     }
 }
 
-std::string library_message(intptr_t code) {
-    intptr_t length = Quill_get_message(code, nullptr, 0);
-    if (length <= 0) return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    Quill_get_message(code, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
-
 // The message of a code from whichever library owns it; never empty.
 std::string message_of(intptr_t code) {
     if (const char* text = own_message(code)) return text;
@@ -49,12 +41,10 @@ std::string message_of(intptr_t code) {
     else if (code <= -5100 && code >= -5199) outside = filelib_message(code);
     else if (code <= -5200 && code >= -5299) outside = gfxlib_message(code);
     if (outside != nullptr) return outside;
-    std::string text = library_message(code);
+    std::string text = quill::host::code_message(code);
     if (!text.empty()) return text;
     return "このコードには説明がありません（プログラムはこのコードで止まりました）";
 }
-
-bool is_wrapper_code(intptr_t code) { return code <= -200 && code >= -212; }
 
 }  // namespace
 
@@ -70,7 +60,7 @@ std::string msglib_report(intptr_t code, intptr_t error_line, intptr_t error_inn
         report += "\n\n行 ";
         report += number;
     }
-    if (is_wrapper_code(code) && error_inner != 0) {
+    if (quill::host::is_statement_wrapper(code) && error_inner != 0) {
         std::snprintf(number, sizeof number, "%" PRIdPTR, error_inner);
         report += "\n内部エラーコード ";
         report += number;
