@@ -2,8 +2,9 @@
 // run_thread_main, finish_run and stop requests.
 //
 // Threads meet only where the design says: the stop event (GUI -> run
-// thread), queued calls onto receiver_ (run thread -> GUI), and the join of a
-// thread that has already posted its end.
+// thread, with the closing flag beside it when the desk goes), queued calls
+// onto receiver_ (run thread -> GUI), the answer of a pause box (GUI -> run
+// thread), and the join of a thread that has already posted its end.
 
 #include "desk.h"
 
@@ -59,8 +60,10 @@ Desk::Desk() = default;
 
 Desk::~Desk() {
     if (running()) {
-        stop_event_.set();
-        if (console_made_) conlib_wake(&console_);
+        // First the flag, then the event: externalcode looks at the flag again
+        // after it resets the event, so it cannot take this stop back.
+        state_.closing.store(true);
+        signal_stop();
         run_thread_.join();
         source_ = {};
     }
@@ -95,6 +98,9 @@ bool Desk::open(QWidget* main_window) {
     fill_statement_table(*this, statements_);
     state_.program.statements = statements_;
     state_.program.statement_count = statement_count;
+    // Variables that input, inkey and read create follow the run's setting.
+    console_.temporary_variables = &state_.program.temporary_variables;
+    files_.temporary_variables = &state_.program.temporary_variables;
     default_settings_ = read_settings(state_, seed_);
 
     // 3. The functions.
@@ -207,10 +213,16 @@ bool Desk::start_run(const QString& file_name) {
 void Desk::request_stop() {
     if (!running() || !run_button_enabled_) return;
     set_run_button(false);
-    stop_event_.set();
-    if (console_made_) conlib_wake(&console_);
+    signal_stop();
     // An open pause box is answered as if cancelled.
     close_pause_box();
+}
+
+void Desk::signal_stop() {
+    stop_event_.set();
+    // The waits of the run thread that do not poll see the event now.
+    if (console_made_) conlib_wake(&console_);
+    pause_answer_.wake();
 }
 
 void Desk::run_thread_main() {
@@ -224,7 +236,10 @@ void Desk::run_thread_main() {
     grp_start();
     state.last_result = Quill_BASIC(&state.context, &state.program);
     grp_end();
-    filelib_close(&files_);
+    // Data lost when the files left open are closed is a failure too; a run
+    // that failed already keeps its own code.
+    intptr_t closed = filelib_close(&files_);
+    if (state.last_result == 0) state.last_result = closed;
     Quill_delete_tempparam(&state.context);
 
     uint64_t elapsed = state.show_time ? state.end_tick - state.start_tick : 0;
@@ -303,17 +318,14 @@ void Desk::delete_all_variables() {
 }
 
 bool Desk::ask_pause(const QString& text) {
-    // Each pause has its own number, so that a late answer to an earlier box
-    // cannot answer this one.
-    uint64_t serial = ++pause_serial_;
-    pause_answered_.reset();
+    uint64_t serial = pause_answer_.begin();
     // The box belongs to the GUI thread: a queued call shows it, and the run
-    // thread waits for the answer (set by the box or by a stop request).
+    // thread waits for the answer (given by the box or by a stop request).
     QMetaObject::invokeMethod(
         &receiver_,
         [this, text, serial] {
             if (stop_event_.is_set()) {
-                deliver_pause_answer(serial, false);
+                pause_answer_.answer(serial, false);
                 return;
             }
             auto* box = new QMessageBox(QMessageBox::Information,
@@ -327,7 +339,7 @@ bool Desk::ask_pause(const QString& text) {
             QObject::connect(box, &QMessageBox::finished, &receiver_,
                              [this, box, serial](int result) {
                                  if (pause_box_ == box) pause_box_ = nullptr;
-                                 deliver_pause_answer(serial, result == QMessageBox::Ok);
+                                 pause_answer_.answer(serial, result == QMessageBox::Ok);
                              });
             pause_box_ = box;
             box->show();
@@ -337,21 +349,10 @@ bool Desk::ask_pause(const QString& text) {
         Qt::QueuedConnection);
 
     // A stop request also ends the wait, whether or not the box is up yet.
-    for (;;) {
-        if (pause_answered_.wait(20)) return pause_ok_;
-        if (stop_event_.is_set()) {
-            QMetaObject::invokeMethod(
-                &receiver_, [this] { close_pause_box(); }, Qt::QueuedConnection);
-            return false;
-        }
-    }
-}
-
-void Desk::deliver_pause_answer(uint64_t serial, bool ok) {
-    if (serial != pause_serial_.load()) return;
-    pause_ok_ = ok;
-    // The answer reaches the run thread through the event's own lock.
-    pause_answered_.set();
+    if (std::optional<bool> ok = pause_answer_.wait(stop_event_)) return *ok;
+    QMetaObject::invokeMethod(
+        &receiver_, [this] { close_pause_box(); }, Qt::QueuedConnection);
+    return false;
 }
 
 void Desk::close_pause_box() {

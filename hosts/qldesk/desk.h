@@ -20,6 +20,7 @@
 #include "filelib.h"
 #include "gfxlib.h"
 #include "load_source.h"
+#include "pause_answer.h"
 #include "quill.h"
 #include "settings.h"
 
@@ -40,6 +41,9 @@ struct host_state {
     uint32_t show_time;
     uint64_t start_tick;
     uint64_t end_tick;
+    // Set when the desk goes while a run is active: its stop ends the whole
+    // run, so externalcode never takes it back for the outer program.
+    std::atomic<bool> closing;
 };
 
 inline constexpr int statement_count = 31;
@@ -124,7 +128,7 @@ private:
     void finish_run(uint64_t elapsed);
     void set_run_button(bool enabled);
     void release_opening();
-    void deliver_pause_answer(uint64_t serial, bool ok);
+    void signal_stop();
     void close_pause_box();
 
     host_state state_{};
@@ -148,12 +152,10 @@ private:
     // the desk goes.
     QObject receiver_;
 
-    // The open pause box and its answer (set on the GUI thread, waited for on
-    // the run thread).
+    // The open pause box (GUI thread) and its answer (given on the GUI
+    // thread, waited for on the run thread).
     QWidget* pause_box_ = nullptr;
-    std::atomic<uint64_t> pause_serial_{0};
-    quill::platform::Event pause_answered_;
-    bool pause_ok_ = false;
+    PauseAnswer pause_answer_;
 };
 
 }  // namespace qldesk

@@ -170,11 +170,15 @@ intptr_t QUILL_CALL externalcode_statement(Quill_context* context, char* args, u
     if (stored != 0) return stored;
 
     // A stop request that ended the nested program was meant for it: the
-    // outer program goes on and can still be stopped.
+    // outer program goes on and can still be stopped. A desk that closes
+    // stops the whole run, so its stop is never taken back; it is checked
+    // again after the reset, as the desk may begin to close in between.
     auto* stop_event = static_cast<quill::platform::Event*>(state->program.host_data);
-    if (code == stop_requested && stop_event != nullptr && stop_event->is_set()) {
+    if (code == stop_requested && stop_event != nullptr && stop_event->is_set() &&
+        !state->closing.load()) {
         stop_event->reset();
-        if (Desk* desk = Desk::current()) desk->rearm_stop_button();
+        if (state->closing.load()) stop_event->set();
+        else if (Desk* desk = Desk::current()) desk->rearm_stop_button();
     }
     return 0;
 }

@@ -3,10 +3,14 @@
 
 #include <QThread>
 
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "box_watcher.h"
+#include "console.h"
 #include "desk.h"
+#include "line_editor.h"
 #include "program_files.h"
 #include "settings.h"
 #include "statements.h"
@@ -86,6 +90,57 @@ TEST_F(RunCycle, TemporaryVariablesDecideWhatSurvivesTheRun) {
     EXPECT_EQ(run("kept = kept * 2\n"), 0);
     ASSERT_TRUE(has_variable("kept", &value));
     EXPECT_EQ(value, 10);
+}
+
+TEST_F(RunCycle, VariablesMadeByInputInkeyAndReadFollowTemporaryVariables) {
+    files.write("number.dat", "7\n");
+    const int typed[] = {'5', conlib::key::enter};
+    struct Case {
+        const char* program;
+        bool needs_a_line;
+    } cases[] = {
+        {"@input made\n", true},
+        {"@inkey made\n", false},
+        {"@open \"number.dat\" for input as 1\n@read 1, made\n", false},
+    };
+    for (intptr_t temporary : {1, 0}) {
+        desk.state().program.temporary_variables = temporary;
+        for (const Case& c : cases) {
+            Quill_delete_param_all(&desk.state().context);
+            if (c.needs_a_line) desk.console().input->push(typed, std::size(typed));
+            EXPECT_EQ(run(c.program), 0) << c.program;
+            EXPECT_EQ(has_variable("made"), temporary == 0)
+                << c.program << " with temporary_variables " << temporary;
+        }
+    }
+}
+
+TEST_F(RunCycle, WriteFailureWhenTheFilesLeftOpenCloseIsReported) {
+    // /dev/full takes the bytes into the file's buffer and refuses them when
+    // the buffer goes out, which here is when the file is closed.
+    const std::string open_and_print = "@open \"/dev/full\" for output as 1\n@fprint 1, \"x\"\n";
+    struct Case {
+        std::string program;
+        intptr_t code;
+        intptr_t line;
+    } cases[] = {
+        {open_and_print, -5109, -1},             // closed after the run
+        {open_and_print + "@close 1\n", -5109, 3},  // closed by the program
+        {open_and_print + "y = 1 / 0\n", -207, 3},  // a failed run keeps its own code
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        EXPECT_EQ(run(c.program), c.code) << c.program;
+        EXPECT_EQ(desk.state().program.error_line, c.line) << c.program;
+        ASSERT_EQ(boxes.seen().size(), 1u) << c.program;
+        EXPECT_NE(boxes.seen()[0].text.find(std::to_string(c.code)), std::string::npos)
+            << boxes.seen()[0].text;
+        if (c.code == -5109) {
+            EXPECT_NE(boxes.seen()[0].text.find("ファイルに書き込めません"), std::string::npos)
+                << boxes.seen()[0].text;
+        }
+        for (filelib_file* file : desk.files().files) EXPECT_EQ(file, nullptr);
+    }
 }
 
 TEST_F(RunCycle, MissingOrEmptyFileIsRefusedAndTheDeskStaysIdle) {

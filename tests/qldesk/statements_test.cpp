@@ -1,20 +1,28 @@
 // qldesk's own statements: sleep and delete called directly, pause and
-// externalcode in real programs through the run cycle, and the statement
-// table.
+// externalcode in real programs through the run cycle, the statement table,
+// the answer of a pause box, and a desk that goes while its run waits.
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <ranges>
 #include <string>
+#include <thread>
 
 #include "box_watcher.h"
 #include "desk.h"
 #include "event.h"
+#include "pause_answer.h"
 #include "program_files.h"
 #include "statements.h"
 
@@ -308,6 +316,85 @@ TEST_F(StatementRuns, ErrorStatementNeedsOnlyTheConsole) {
     // The report text itself is msglib's; here the statement runs and goes on.
     EXPECT_EQ(run("@error -207\nafter = 1\n"), 0);
     EXPECT_EQ(value("after"), 1);
+}
+
+TEST(PauseAnswer, CountsOnlyTheFirstAnswerToThePauseThatWaitsNow) {
+    quill::platform::Event stop;
+    qldesk::PauseAnswer pause;
+
+    // An answer given before the wait begins is kept for it; a second one
+    // (the box closing after OK) changes nothing.
+    uint64_t first = pause.begin();
+    EXPECT_TRUE(pause.answer(first, true));
+    EXPECT_FALSE(pause.answer(first, false));
+    EXPECT_EQ(pause.wait(stop), std::optional<bool>(true));
+
+    // An answer to the earlier pause, delivered after the next began, does
+    // not answer it: only the stop ends that wait.
+    uint64_t second = pause.begin();
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(pause.answer(first, true));
+    stop.set();
+    EXPECT_EQ(pause.wait(stop), std::nullopt);
+
+    // Its own answer does, and it wins over a stop seen at the same time.
+    EXPECT_TRUE(pause.answer(second, false));
+    EXPECT_EQ(pause.wait(stop), std::optional<bool>(false));
+}
+
+// A desk destroyed while its run waits must end the whole run before it
+// goes. A hang would block the whole test run: a guard thread ends the
+// process instead, long after any sound run has ended.
+class DeskGoes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        desk = std::make_unique<Desk>();
+        ASSERT_TRUE(open_and_settle(*desk));
+    }
+
+    void destroy_desk() {
+        quill::platform::Event destroyed;
+        std::thread guard([&destroyed] {
+            if (destroyed.wait(60000)) return;
+            std::fputs("The desk was not destroyed within 60 s: its run went on.\n", stderr);
+            std::abort();
+        });
+        desk.reset();
+        destroyed.set();
+        guard.join();
+    }
+
+    // Processes events until ready() holds, ten thousand rounds at most.
+    static bool wait_until(const std::function<bool()>& ready) {
+        for (int round = 0; round < 10000; ++round) {
+            if (ready()) return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+        return ready();
+    }
+
+    ProgramFiles files;
+    std::unique_ptr<Desk> desk;
+};
+
+TEST_F(DeskGoes, DuringANestedEndlessLoop) {
+    // The nested program's -900 must not be taken as meant for it alone:
+    // the outer program would loop on and the destructor wait for ever.
+    files.write("endless.bas", "@open \"inside.txt\" for output as 1\n@close 1\n$spin\ngoto spin\n");
+    ASSERT_TRUE(desk->start_run(
+        files.write("outer.bas", "@externalcode \"endless.bas\"\n$again\ngoto again\n")));
+    EXPECT_TRUE(wait_until([this] { return QFile::exists(files.path("inside.txt")); }));
+    destroy_desk();
+}
+
+TEST_F(DeskGoes, WhileAPauseBoxIsOpen) {
+    // The GUI thread waits in the destructor, so no box answers: the run
+    // thread must see the stop on its own.
+    ASSERT_TRUE(desk->start_run(files.write("pause.bas", "@pause \"wait\"\n")));
+    EXPECT_TRUE(wait_until([] { return BoxWatcher::open_box() != nullptr; }));
+    destroy_desk();
+    EXPECT_EQ(BoxWatcher::open_box(), nullptr);
 }
 
 }  // namespace

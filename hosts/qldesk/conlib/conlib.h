@@ -1,8 +1,9 @@
 // conlib.h - the console library of qldesk: an 80 x 25 console window that
 // BASIC programs write to and read from, and the console statements.
 //
-// qldesk keeps one console_handles pair and passes its address as the
-// handler_data of the console statements (input first, then output).
+// qldesk keeps one console_handles record and passes its address as the
+// handler_data of the console statements (input first, then output, then the
+// run's temporary-variables setting).
 #pragma once
 
 #include <cstddef>
@@ -21,11 +22,16 @@ struct conlib_output;
 struct console_handles {
     conlib_input* input;
     conlib_output* output;
+    // The run's temporary_variables, which qldesk points at its program
+    // record: a variable that input or inkey creates is temporary while it
+    // is nonzero (null: never).
+    const intptr_t* temporary_variables;
 };
 
 extern "C" {
 
-// Opens the console window (call on the GUI thread) and fills the pair.
+// Opens the console window (call on the GUI thread) and fills input and
+// output.
 // Every wait of the console (input, sinput, ...) ends with -900 once
 // stop_event is set. Returns false when the console cannot be made.
 QUILL_HOST_EXPORT bool conlib_alloc(console_handles* handles, quill::platform::Event* stop_event);

@@ -139,11 +139,11 @@ intptr_t prepare_targets(Quill_context* context, std::vector<char*>& pieces, int
     return 0;
 }
 
-// input and inkey do not see the program record, so a variable that they
-// create is an ordinary one and stays after the run whatever the settings
-// say: a value typed in is never lost. eval, quill and setstr follow the
-// record's temporary_variables.
-constexpr intptr_t console_targets_temporary = 0;
+// input and inkey reach the run's setting through the console record; eval,
+// quill and setstr through the program record that they get.
+intptr_t temporary_of(const console_handles& pair) {
+    return pair.temporary_variables != nullptr ? *pair.temporary_variables : 0;
+}
 
 intptr_t optional_target(Quill_context* context, char* piece, intptr_t temporary, double value) {
     if (piece == nullptr) return 0;
@@ -246,7 +246,7 @@ intptr_t QUILL_CALL usr_input(Quill_context* context, char* args, uintptr_t,
     if (is_blank(rest)) return code::syntax_error;
     std::vector<char*> pieces = split_arguments(rest);
     std::vector<double*> targets;
-    result = prepare_targets(context, pieces, console_targets_temporary, targets);
+    result = prepare_targets(context, pieces, temporary_of(pair), targets);
     if (result != 0) return result;
 
     std::string shown = prompt.text;
@@ -286,7 +286,7 @@ intptr_t QUILL_CALL usr_inkey(Quill_context* context, char* args, uintptr_t,
     std::vector<char*> pieces = split_arguments(args);
     if (pieces.size() > 1) return code::too_many_arguments;
     std::vector<double*> targets;
-    intptr_t result = prepare_targets(context, pieces, console_targets_temporary, targets);
+    intptr_t result = prepare_targets(context, pieces, temporary_of(pair), targets);
     if (result != 0) return result;
     // Keys reach the window only while it is shown.
     if (!pair.output->window_shown.load()) pair.output->announce(false);

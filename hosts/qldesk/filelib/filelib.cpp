@@ -158,13 +158,16 @@ intptr_t read_number(FILE* stream, double& value) {
 }
 
 // Stores value into the variable or element that target names, creating a
-// variable that does not exist yet (temporary, as the run's own are).
-intptr_t store(Quill_context* context, const char* target, const char* target_end, double value) {
+// variable that does not exist yet as an assignment of the run would.
+intptr_t store(Quill_context* context, const file_state& state, const char* target,
+               const char* target_end, double value) {
     std::string assignment(target, target_end);
     assignment += "=0";
     Quill_varinfo info{};
     intptr_t first = 0, second = 0;
-    if (intptr_t code = Quill_substitution(context, assignment.c_str(), 1, &info, &first, &second))
+    intptr_t temporary = state.temporary_variables != nullptr ? *state.temporary_variables : 0;
+    if (intptr_t code = Quill_substitution(context, assignment.c_str(), temporary, &info, &first,
+                                           &second))
         return code;
     info.values[info.var_kind == 2 ? first + info.dim1 * second : first] = value;
     return 0;
@@ -218,9 +221,13 @@ const char* filelib_message(intptr_t code) {
     }
 }
 
-void filelib_close(file_state* state) {
+intptr_t filelib_close(file_state* state) {
+    intptr_t first_failure = 0;
     for (int slot = 0; slot < file_count; ++slot)
-        if (state->files[slot] != nullptr) close_slot(state, slot);
+        if (state->files[slot] != nullptr)
+            if (intptr_t code = close_slot(state, slot); code != 0 && first_failure == 0)
+                first_failure = code;
+    return first_failure;
 }
 
 double QUILL_CALL user_f_fsize(double* arg_values, intptr_t, intptr_t* error_word,
@@ -295,7 +302,7 @@ intptr_t QUILL_CALL usr_read(Quill_context* context, char* args, uintptr_t, void
         if (is_blank_range(text, end)) return missing_argument;
         double value;
         if (intptr_t code = read_number(file->stream, value)) return code;
-        if (intptr_t code = store(context, text, end, value)) return code;
+        if (intptr_t code = store(context, *state, text, end, value)) return code;
         if (*end == '\0') return 0;
         text = end + 1;
     }

@@ -12,10 +12,14 @@
 
 struct filelib_file;
 
-// The open files of one program run. qldesk only zero-initialises it and
-// passes its address; what it holds is filelib's own.
+// The open files of one program run. qldesk zero-initialises it, points
+// temporary_variables at its program record's setting and passes its address;
+// the files are filelib's own.
 struct file_state {
     filelib_file* files[16];
+    // The run's temporary_variables: a variable that read creates is
+    // temporary while it is nonzero (null: never).
+    const intptr_t* temporary_variables;
 };
 
 // filelib's own result codes lie in -5100..-5199; each has a message
@@ -23,8 +27,9 @@ struct file_state {
 
 extern "C" {
 
-// Closes (and flushes) every file that the program left open.
-QUILL_HOST_EXPORT void filelib_close(file_state* state);
+// Closes (and flushes) every file that the program left open. 0, or the code
+// of the first file whose written data could not be kept (-5109).
+QUILL_HOST_EXPORT intptr_t filelib_close(file_state* state);
 
 // The registered function "fsize" (1 argument, user data = &file_state).
 QUILL_HOST_EXPORT double QUILL_CALL user_f_fsize(double* arg_values, intptr_t arg_count,

@@ -63,6 +63,7 @@ protected:
             statements_.push_back(statement);
         }
         set_desk_program(program_, statements_);
+        handles_.temporary_variables = &program_.temporary_variables;
         program_.host_data = &stop_;
         program_.on_poll = [](Quill_context*, void* data) -> intptr_t {
             return static_cast<quill::platform::Event*>(data)->is_set() ? QUILL_INTERRUPTED : 0;

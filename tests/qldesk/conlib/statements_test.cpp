@@ -138,11 +138,11 @@ TEST_F(Statements, InputReadsNumbersAndExpressionsIntoVariablesAndElements) {
                   "@input \"日本語\"; n\n"),
               0);
     EXPECT_EQ(value("x"), 42);
-    // A variable that input creates stays after the run: typed values are
-    // never lost, whatever the settings say.
+    // A variable that input creates follows the run's temporary_variables
+    // (1 here), as one that an assignment creates.
     Quill_varinfo created{};
     ASSERT_EQ(Quill_search_param(context_.get(), "x", &created), 1);
-    EXPECT_EQ(created.is_temp, 0);
+    EXPECT_EQ(created.is_temp, 1);
     EXPECT_EQ(array("a")[1], 7);
     EXPECT_EQ(value("p"), 1);
     EXPECT_EQ(value("q"), 2);

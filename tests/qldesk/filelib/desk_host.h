@@ -53,6 +53,7 @@ public:
         add("pset", usr_pset, nullptr);
 
         set_desk_program(program_, statements_);
+        files_.temporary_variables = &program_.temporary_variables;
     }
     ~DeskHost() {
         filelib_close(&files_);
