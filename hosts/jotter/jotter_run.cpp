@@ -40,10 +40,6 @@ intptr_t QUILL_CALL print_statement(Quill_context* context, char* args, uintptr_
     return 0;
 }
 
-intptr_t QUILL_CALL check_stop(Quill_context*, void* host_data) {
-    return static_cast<const quill::platform::Event*>(host_data)->is_set() ? -900 : 0;
-}
-
 void run_thread_main(Jotter* state) {
     intptr_t code = Quill_BASIC(&state->context_, &state->program_);
     // The end reaches the window as a posted call; a close that waits for

@@ -13,6 +13,7 @@
 
 #include "event.h"
 #include "latest_text.h"
+#include "stop_request.h"
 #include "quill.h"
 
 namespace jotter {
@@ -118,8 +119,8 @@ private:
 intptr_t QUILL_CALL print_statement(Quill_context* context, char* args, uintptr_t args_length,
                                     void* handler_data);
 
-// on_poll: -900 once the stop event (host_data) is set, tested without waiting.
-intptr_t QUILL_CALL check_stop(Quill_context* context, void* host_data);
+// on_poll: -900 once the stop event (host_data) is set, as in every host.
+using quill::host::check_stop;
 
 // The run thread: runs the program and posts its result code to the window.
 void run_thread_main(Jotter* state);

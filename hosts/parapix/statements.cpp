@@ -46,9 +46,4 @@ intptr_t QUILL_CALL pset_statement(Quill_context* context, char* args, uintptr_t
     return 0;
 }
 
-intptr_t QUILL_CALL check_stop(Quill_context*, void* host_data) {
-    // stop_event: set by the window's thread, read here without waiting.
-    return static_cast<const quill::platform::Event*>(host_data)->is_set() ? stopped_code : 0;
-}
-
 }  // namespace parapix

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "quill.h"
+#include "stop_request.h"
 
 namespace parapix {
 
@@ -19,11 +20,11 @@ double QUILL_CALL mkrgb(double* arg_values, intptr_t arg_count, intptr_t* error_
 intptr_t QUILL_CALL pset_statement(Quill_context* context, char* args, uintptr_t args_length,
                                    void* handler_data);
 
-// on_start and on_poll: -900 once the stop event (host_data, a
-// quill::platform::Event) is set, else 0. Never waits.
-intptr_t QUILL_CALL check_stop(Quill_context* context, void* host_data);
+// on_start and on_poll: -900 once the stop event (host_data) is set, as in
+// every host.
+using quill::host::check_stop;
 
 // The code with which a stopped program ends.
-inline constexpr intptr_t stopped_code = QUILL_INTERRUPTED;
+inline constexpr intptr_t stopped_code = quill::host::stop_requested;
 
 }  // namespace parapix

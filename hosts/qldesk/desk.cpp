@@ -34,8 +34,6 @@ namespace {
 
 const QString caption = QStringLiteral("QL BASIC");
 
-Desk* current_desk = nullptr;
-
 // Words of the statements' arguments that may not become variables.
 const char* reserved_words[] = {"as", "input", "output", "append", "chr", "insspc", "str"};
 
@@ -71,8 +69,6 @@ Desk::~Desk() {
     close();
 }
 
-Desk* Desk::current() { return current_desk; }
-
 QString Desk::run_button_text() const {
     return QString::fromUtf8(running() ? stop_text : run_text);
 }
@@ -80,6 +76,7 @@ QString Desk::run_button_text() const {
 bool Desk::open(QWidget* main_window) {
     if (open_) return true;
     state_.main_window = main_window;
+    state_.desk = this;
 
     // 1. The context.
     if (Quill_init(&state_.context) == 0) {
@@ -146,7 +143,6 @@ bool Desk::open(QWidget* main_window) {
     console_made_ = conlib_alloc(&console_, &stop_event_);
 
     open_ = true;
-    current_desk = this;
     return true;
 }
 
@@ -163,7 +159,6 @@ bool Desk::close() {
     console_made_ = false;
     Quill_term(&state_.context);
     open_ = false;
-    if (current_desk == this) current_desk = nullptr;
     return true;
 }
 

@@ -2,8 +2,11 @@
 // long as the main dialog, the opening sequence and the close rules, starting
 // a run on its own thread, stop requests, and the end of a run.
 //
-// Desk is plain C++ around Qt's event loop; the main dialog only shows its
-// state and forwards clicks, and tests drive it directly (run_file).
+// Desk holds no widgets of its own, but it lives on Qt's event loop: the run
+// thread reaches it through queued calls, and it opens the message boxes of a
+// run (the end report, pause). The main dialog only shows its state and
+// forwards clicks; tests drive Desk directly (run_file). Statements reach it
+// through their handler_data, never through anything process-wide.
 #pragma once
 
 #include <QObject>
@@ -28,6 +31,8 @@ class QWidget;
 
 namespace qldesk {
 
+class Desk;
+
 // The record that the run thread receives and that externalcode gets as its
 // handler_data. The context comes first: the run callbacks find the record
 // from the context they are handed.
@@ -44,6 +49,9 @@ struct host_state {
     // Set when the desk goes while a run is active: its stop ends the whole
     // run, so externalcode never takes it back for the outer program.
     std::atomic<bool> closing;
+    // The desk that owns this record: externalcode gives its stop button back
+    // after a stop that only ended the nested program.
+    Desk* desk;
 };
 
 inline constexpr int statement_count = 31;
@@ -58,10 +66,6 @@ public:
     ~Desk();  // a run still going is stopped and waited for, then close()
     Desk(const Desk&) = delete;
     Desk& operator=(const Desk&) = delete;
-
-    // The desk of the process while one is open (statements that have no
-    // handler_data of their own, such as pause, reach it here).
-    static Desk* current();
 
     // The opening sequence. On a failure everything made so far is released,
     // the message is shown (caption "QL BASIC", error icon) and it gives

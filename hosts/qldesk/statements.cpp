@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <type_traits>
 #include <new>
 
 #include "cp932.h"
@@ -37,7 +38,9 @@ const char* const default_pause_text = "OK で続行、キャンセルまたは 
 const char* const result_variables[] = {"extbas_retcode", "extbas_lineno", "extbas_scret"};
 
 // The context is the first member of host_state, so the callbacks, which are
-// handed the context, reach the record without any shared pointer.
+// handed the context, reach the record without any shared pointer. The cast
+// is sound only while the record keeps a standard layout.
+static_assert(std::is_standard_layout_v<host_state>);
 host_state& state_of(Quill_context* context) { return *reinterpret_cast<host_state*>(context); }
 
 bool is_whitespace(char byte) {
@@ -110,7 +113,8 @@ intptr_t QUILL_CALL delete_statement(Quill_context* context, char* args, uintptr
     return 0;
 }
 
-intptr_t QUILL_CALL pause_statement(Quill_context* context, char* args, uintptr_t, void*) {
+intptr_t QUILL_CALL pause_statement(Quill_context* context, char* args, uintptr_t,
+                                    void* handler_data) {
     edit_buffer buffer{};
     intptr_t code = text_edit(context, args, pause_piece, &buffer);
     if (code != 0) {
@@ -127,8 +131,7 @@ intptr_t QUILL_CALL pause_statement(Quill_context* context, char* args, uintptr_
     }
     editlib_free(&buffer);
 
-    Desk* desk = Desk::current();
-    if (desk == nullptr) return stop_requested;
+    auto* desk = static_cast<Desk*>(handler_data);
     return desk->ask_pause(text) ? 0 : stop_requested;
 }
 
@@ -178,7 +181,7 @@ intptr_t QUILL_CALL externalcode_statement(Quill_context* context, char* args, u
         !state->closing.load()) {
         stop_event->reset();
         if (state->closing.load()) stop_event->set();
-        else if (Desk* desk = Desk::current()) desk->rearm_stop_button();
+        else if (state->desk != nullptr) state->desk->rearm_stop_button();
     }
     return 0;
 }
@@ -192,7 +195,7 @@ void fill_statement_table(Desk& desk, Quill_user_statement* table) {
     const Quill_user_statement entries[statement_count] = {
         {"sleep", 0, sleep_statement, stop_event},
         {"delete", 0, delete_statement, nullptr},
-        {"pause", 0, pause_statement, nullptr},
+        {"pause", 0, pause_statement, &desk},
         {"externalcode", 0, externalcode_statement, state},
         {"cls", 0, usr_cls, console},
         {"locate", 0, usr_locate, console},
@@ -238,11 +241,6 @@ intptr_t QUILL_CALL record_end_tick(Quill_context* context, void*) {
     host_state& state = state_of(context);
     if (state.show_time) state.end_tick = quill::platform::tick_count();
     return 0;
-}
-
-intptr_t QUILL_CALL check_stop(Quill_context*, void* host_data) {
-    auto* stop_event = static_cast<quill::platform::Event*>(host_data);
-    return stop_event->is_set() ? stop_requested : 0;
 }
 
 double QUILL_CALL tick(double*, intptr_t, intptr_t* error_word, intptr_t) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "quill.h"
+#include "stop_request.h"
 
 namespace qldesk {
 
@@ -15,7 +16,7 @@ class Desk;
 // Result codes of qldesk's own that the library has no message for.
 inline constexpr intptr_t externalcode_file_failed = -2005;
 inline constexpr intptr_t externalcode_too_deep = -3000;
-inline constexpr intptr_t stop_requested = QUILL_INTERRUPTED;
+inline constexpr intptr_t stop_requested = quill::host::stop_requested;
 
 // Deepest nesting of externalcode runs inside one run.
 inline constexpr int64_t externalcode_depth_limit = 17;
@@ -35,7 +36,7 @@ void fill_statement_table(Desk& desk, Quill_user_statement* table);
 // The run callbacks; host_data is the stop event.
 intptr_t QUILL_CALL record_start_tick(Quill_context* context, void* host_data);
 intptr_t QUILL_CALL record_end_tick(Quill_context* context, void* host_data);
-intptr_t QUILL_CALL check_stop(Quill_context* context, void* host_data);
+using quill::host::check_stop;  // the poll callback of every host
 
 // The registered function "tick": the millisecond tick counter.
 double QUILL_CALL tick(double* arg_values, intptr_t arg_count, intptr_t* error_word,

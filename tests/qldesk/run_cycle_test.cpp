@@ -247,7 +247,6 @@ TEST_F(RunCycle, CloseIsIgnoredWhileRunning) {
     ASSERT_TRUE(desk.wait_until_idle(5000));
     EXPECT_TRUE(desk.close());
     EXPECT_FALSE(desk.is_open());
-    EXPECT_EQ(Desk::current(), nullptr);
 }
 
 TEST_F(RunCycle, HundredRunsInOneDesk) {

@@ -125,6 +125,7 @@ TEST(StatementTable, HasThirtyOneEntriesInOrderWithTheirData) {
         EXPECT_NE(table[index].handler, nullptr);
         void* expected = nullptr;
         if (index == 0) expected = &desk.stop_event();
+        else if (index == 2) expected = &desk;  // pause opens its box through the desk
         else if (index == 3) expected = &desk.state();
         else if ((index >= 4 && index <= 10) || index == 30) expected = &desk.console();
         else if (index >= 11 && index <= 13) expected = &desk.state().program;
