@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <system_error>
 
 #include "cp932.h"
 #include "result_text.h"
@@ -43,9 +42,8 @@ intptr_t QUILL_CALL print_statement(Quill_context* context, char* args, uintptr_
 void run_thread_main(Jotter* state) {
     intptr_t code = Quill_BASIC(&state->context_, &state->program_);
     // The end reaches the window as a posted call; a close that waits for
-    // the thread learns of it from run_finished_.
+    // the thread learns of it from the run thread's end.
     state->window_.post([state, code] { state->run_ended(code); });
-    state->run_finished_.set();
 }
 
 Jotter::Jotter(Window& window) : window_(window), output_field_{&window, {}} {}
@@ -53,7 +51,7 @@ Jotter::Jotter(Window& window) : window_(window), output_field_{&window, {}} {}
 Jotter::~Jotter() {
     if (running()) {
         stop_event_->set();
-        run_thread_.join();
+        run_.join();
     }
     if (context_ready_) Quill_term(&context_);
 }
@@ -112,10 +110,7 @@ void Jotter::run(std::string_view source_utf8) {
 
     window_.enable_controls(running_controls);
     window_.set_output({});
-    run_finished_.reset();
-    try {
-        run_thread_ = std::thread(run_thread_main, this);
-    } catch (const std::system_error&) {
+    if (!run_.start([this] { run_thread_main(this); })) {
         window_.set_output(std::string(thread_failed));
         source_.reset();
         window_.enable_controls(idle_controls);
@@ -129,7 +124,7 @@ void Jotter::stop() {
 }
 
 void Jotter::forget_run() {
-    run_thread_.join();
+    run_.join();
     source_.reset();
     program_.source = nullptr;
     stop_event_->reset();
@@ -146,13 +141,9 @@ void Jotter::run_ended(intptr_t code) {
 }
 
 bool Jotter::close() {
-    if (running()) {
-        if (!run_finished_.wait(150)) {
-            stop_event_->set();
-            return false;
-        }
-        forget_run();
-    }
+    bool had_run = running();
+    if (!quill::host::close_run(run_, *stop_event_, 150)) return false;
+    if (had_run) forget_run();
     if (context_ready_) {
         Quill_term(&context_);
         context_ready_ = false;

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "event.h"
 #include "latest_text.h"
+#include "run_thread.h"
 #include "stop_request.h"
 #include "quill.h"
 
@@ -89,7 +89,7 @@ public:
     // True once everything is released: the window may go.
     bool close();
 
-    bool running() const { return run_thread_.joinable(); }
+    bool running() const { return run_.running(); }
     const Quill_program& program() const { return program_; }
     Quill_context& context() { return context_; }
 
@@ -105,10 +105,9 @@ private:
     Quill_user_statement print_entry_{};
     OutputField output_field_;
     // The threads meet only here: STOP and close set stop_event_, the run
-    // polls it; the run thread sets run_finished_ last, close waits on it.
+    // polls it; close waits for the run's end through run_.
     std::unique_ptr<quill::platform::Event> stop_event_;
-    quill::platform::Event run_finished_;
-    std::thread run_thread_;
+    quill::host::RunThread run_;
     bool context_ready_ = false;
 };
 

@@ -5,7 +5,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <system_error>
 
 #include "statements.h"
 #include "tick.h"
@@ -59,8 +58,6 @@ void set_up_program(Quill_program& program, const char* source, size_t length, E
     program.statement_count = 1;
 }
 
-std::thread launch_std_thread(std::function<void()> body) { return std::thread(std::move(body)); }
-
 ProgramThreads::ProgramThreads(const char* source, size_t length, Canvas& canvas)
     : source_(source), source_length_(length), canvas_(canvas), pset_entry_(pset_entry(canvas)) {}
 
@@ -95,23 +92,18 @@ bool ProgramThreads::start(EndNotice& window, const ThreadLauncher& launch) {
     }
     contexts_set_up_ = thread_count;
 
-    // Created suspended: each thread waits for its resume event first.
+    // Created held (suspended): each thread waits to be released first.
     for (int index = 0; index < thread_count; ++index) {
-        try {
-            threads_[index] = launch([this, index] {
-                resume_events_[index].wait(wait_forever);
-                run_thread_main(index);
-            });
-        } catch (const std::system_error&) {
+        if (!runs_[index].start([this, index] { run_thread_main(index); }, true, launch)) {
             // The threads made so far start only to see the stop request.
             stop_event_.set();
-            for (int started = index - 1; started >= 0; --started) resume_events_[started].set();
+            for (int started = index - 1; started >= 0; --started) runs_[started].release();
             wait_for_threads(wait_forever);
             release();
             return false;
         }
     }
-    for (Event& resume : resume_events_) resume.set();
+    for (quill::host::RunThread& run : runs_) run.release();
     return true;
 }
 
@@ -120,26 +112,24 @@ void ProgramThreads::run_thread_main(int index) {
     slot.result = Quill_BASIC(&slot.context, &slot.program);
     // The window reads the slot only after this message has arrived.
     slot.window->post_thread_ended();
-    ended_events_[index].set();
 }
 
 bool ProgramThreads::wait_for_threads(uint32_t milliseconds) {
     uint64_t deadline = quill::platform::tick_count() + milliseconds;
     for (int index = 0; index < thread_count; ++index) {
-        if (!threads_[index].joinable()) continue;
+        if (!runs_[index].running()) continue;
         uint32_t left = wait_forever;
         if (milliseconds != wait_forever) {
             uint64_t now = quill::platform::tick_count();
             left = now >= deadline ? 0 : uint32_t(deadline - now);
         }
-        if (!ended_events_[index].wait(left)) return false;
+        if (!runs_[index].wait_for_end(left)) return false;
     }
     return true;
 }
 
 void ProgramThreads::release() {
-    for (std::thread& thread : threads_)
-        if (thread.joinable()) thread.join();
+    for (quill::host::RunThread& run : runs_) run.join();
     release_contexts(contexts_set_up_);
     contexts_set_up_ = 0;
 }

@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "canvas.h"
 #include "event.h"
 #include "quill.h"
+#include "run_thread.h"
 
 namespace parapix {
 
@@ -56,10 +56,9 @@ Quill_user_statement pset_entry(Canvas& canvas);
 void set_up_program(Quill_program& program, const char* source, size_t length,
                     quill::platform::Event& stop_event, Quill_user_statement& pset_entry);
 
-// Starts a thread that runs body; throws std::system_error when no thread
-// can be made, as std::thread does. Tests put a failing one in its place.
-using ThreadLauncher = std::function<std::thread(std::function<void()> body)>;
-std::thread launch_std_thread(std::function<void()> body);
+// Starts a thread that runs body; tests put a failing one in its place.
+using quill::host::launch_std_thread;
+using quill::host::ThreadLauncher;
 
 class ProgramThreads {
 public:
@@ -109,11 +108,9 @@ private:
     quill::platform::Event stop_event_;
     Quill_user_statement pset_entry_;
     std::array<ThreadSlot, thread_count> slots_;
-    std::array<std::thread, thread_count> threads_;
-    // A thread created suspended waits for its resume event; its ended event
-    // is what the window's thread waits on with a time-out.
-    std::array<quill::platform::Event, thread_count> resume_events_;
-    std::array<quill::platform::Event, thread_count> ended_events_;
+    // Created held (suspended), released in order; their ends are what the
+    // window's thread waits on with a time-out.
+    std::array<quill::host::RunThread, thread_count> runs_;
     int contexts_set_up_ = 0;
     int finished_count_ = 0;
 };

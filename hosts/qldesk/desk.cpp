@@ -62,7 +62,7 @@ Desk::~Desk() {
         // after it resets the event, so it cannot take this stop back.
         state_.closing.store(true);
         signal_stop();
-        run_thread_.join();
+        run_.join();
         source_ = {};
     }
     close_pause_box();
@@ -191,9 +191,7 @@ bool Desk::start_run(const QString& file_name) {
 
     // 3. The run thread.
     stop_event_.reset();
-    try {
-        run_thread_ = std::thread(&Desk::run_thread_main, this);
-    } catch (const std::system_error&) {
+    if (!run_.start([this] { run_thread_main(); })) {
         source_ = {};
         state_.program.source = nullptr;
         show_error(state_.main_window, "スレッドの作成に失敗しました");
@@ -244,7 +242,7 @@ void Desk::run_thread_main() {
 }
 
 void Desk::finish_run(uint64_t elapsed) {
-    run_thread_.join();
+    run_.join();
     source_ = {};
     state_.program.source = nullptr;
     state_.program.source_length = 0;

@@ -25,6 +25,7 @@
 #include "load_source.h"
 #include "pause_answer.h"
 #include "quill.h"
+#include "run_thread.h"
 #include "settings.h"
 
 class QWidget;
@@ -87,7 +88,7 @@ public:
     // Sets the stop event (once) and disables the run button.
     void request_stop();
 
-    bool running() const { return run_thread_.joinable(); }
+    bool running() const { return run_.running(); }
     // What the main dialog shows: buttons 2, 1006, 1000, 1017 and 1018 are
     // enabled exactly while idle; the run button has its own state.
     bool run_button_enabled() const { return run_button_enabled_; }
@@ -146,7 +147,7 @@ private:
     graphics_params graphics_params_{};
     QWidget* graphics_window_ = nullptr;
     std::thread graphics_thread_;
-    std::thread run_thread_;
+    quill::host::RunThread run_;
     quill::platform::Event stop_event_;
     file_state files_{};
     Quill_user_statement statements_[statement_count]{};
