@@ -6,6 +6,9 @@
 output=$1
 text=$2
 shift 2
+# The file exists before the program starts: the shell makes it only in the
+# child, which a loaded machine may start after the first look below.
+: > "$output"
 "$@" > "$output" 2>&1 &
 pid=$!
 tries=0
