@@ -37,10 +37,39 @@ const QString caption = QStringLiteral("QL BASIC");
 // Words of the statements' arguments that may not become variables.
 const char* reserved_words[] = {"as", "input", "output", "append", "chr", "insspc", "str"};
 
-void show_error(QWidget* owner, const char* text) {
-    quill::platform::message_box(owner, QString::fromUtf8(text), caption,
-                                 QMessageBox::Critical);
-}
+// The messages as message boxes over the main dialog.
+class MessageBoxes final : public DeskMessages {
+public:
+    explicit MessageBoxes(const host_state& state) : state_(state) {}
+
+    void show_failure(const char* text) override {
+        quill::platform::message_box(state_.main_window, QString::fromUtf8(text), caption,
+                                     QMessageBox::Critical);
+    }
+    void show_run_failure(intptr_t result, const Quill_program& program) override {
+        errormes_V39(state_.main_window, result, &program, "QL BASIC");
+    }
+    void show_run_time(uint64_t elapsed_ms) override {
+        quill::platform::message_box(
+            state_.main_window,
+            QStringLiteral("プログラム時間 ： %1  [ms]").arg(static_cast<qulonglong>(elapsed_ms)),
+            caption, QMessageBox::Information);
+    }
+    bool confirm_delete_all() override {
+        return quill::platform::message_box(
+                   state_.main_window,
+                   QStringLiteral("変数を全て削除します。やり直しはできません。\r\n\r\nよろしいですか？"),
+                   caption, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    }
+    void show_deleted_all() override {
+        quill::platform::message_box(state_.main_window, QStringLiteral("全ての変数を削除しました"),
+                                     caption, QMessageBox::Information);
+    }
+
+private:
+    const host_state& state_;  // its main_window is the owner of the boxes
+};
 
 // The defaults of the program record; source and length are set per run.
 void set_program_defaults(Quill_program& program) {
@@ -54,7 +83,9 @@ void set_program_defaults(Quill_program& program) {
 
 }  // namespace
 
-Desk::Desk() = default;
+Desk::Desk() : boxes_(std::make_unique<MessageBoxes>(state_)) {}
+
+void Desk::set_messages(DeskMessages* messages) { messages_ = messages; }
 
 Desk::~Desk() {
     if (running()) {
@@ -80,7 +111,7 @@ bool Desk::open(QWidget* main_window) {
 
     // 1. The context.
     if (Quill_init(&state_.context) == 0) {
-        show_error(main_window, "Quill の初期化に失敗しました");
+        messages().show_failure("Quill の初期化に失敗しました");
         return false;
     }
 
@@ -106,7 +137,7 @@ bool Desk::open(QWidget* main_window) {
                       reinterpret_cast<intptr_t>(&files_)) <= 0 ||
         Quill_setfunc(&state_.context, "tick", 0, tick, 0) <= 0) {
         Quill_term(&state_.context);
-        show_error(main_window, "数学関数の登録に失敗しました");
+        messages().show_failure("数学関数の登録に失敗しました");
         return false;
     }
 
@@ -116,7 +147,7 @@ bool Desk::open(QWidget* main_window) {
         Quill_setconst(&state_.context, "console_width", 80) <= 0 ||
         Quill_setconst(&state_.context, "console_height", 25) <= 0) {
         Quill_term(&state_.context);
-        show_error(main_window, "定数登録に失敗しました");
+        messages().show_failure("定数登録に失敗しました");
         return false;
     }
 
@@ -135,7 +166,7 @@ bool Desk::open(QWidget* main_window) {
         graphics_thread_ = std::thread(grpWindow, &graphics_params_);
     } catch (const std::system_error&) {
         Quill_term(&state_.context);
-        show_error(main_window, "スレッドの作成に失敗しました");
+        messages().show_failure("スレッドの作成に失敗しました");
         return false;
     }
 
@@ -176,7 +207,7 @@ bool Desk::start_run(const QString& file_name) {
     std::optional<quill::host::SourceText> source;
     if (!local_name.isEmpty()) source = quill::host::load_source(local_name.constData());
     if (!source) {
-        show_error(state_.main_window, "ソースファイルを読み込めません");
+        messages().show_failure("ソースファイルを読み込めません");
         return false;
     }
 
@@ -194,7 +225,7 @@ bool Desk::start_run(const QString& file_name) {
     if (!run_.start([this] { run_thread_main(); })) {
         source_ = {};
         state_.program.source = nullptr;
-        show_error(state_.main_window, "スレッドの作成に失敗しました");
+        messages().show_failure("スレッドの作成に失敗しました");
         return false;
     }
 
@@ -251,14 +282,8 @@ void Desk::finish_run(uint64_t elapsed) {
     if (state_.main_window != nullptr && state_.main_window->isVisible())
         state_.main_window->activateWindow();
 
-    if (state_.last_result != 0) {
-        errormes_V39(state_.main_window, state_.last_result, &state_.program, "QL BASIC");
-    } else if (state_.show_time) {
-        quill::platform::message_box(
-            state_.main_window,
-            QStringLiteral("プログラム時間 ： %1  [ms]").arg(static_cast<qulonglong>(elapsed)),
-            caption, QMessageBox::Information);
-    }
+    if (state_.last_result != 0) messages().show_run_failure(state_.last_result, state_.program);
+    else if (state_.show_time) messages().show_run_time(elapsed);
 }
 
 void Desk::set_run_button(bool enabled) {
@@ -296,18 +321,9 @@ bool Desk::wait_until_idle(int timeout_ms) {
 }
 
 void Desk::delete_all_variables() {
-    if (running()) return;
-    QWidget* owner = state_.main_window;
-    auto answer = quill::platform::message_box(
-        owner,
-        QStringLiteral("変数を全て削除します。やり直しはできません。\r\n\r\nよろしいですか？"),
-        caption, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes) return;
-    if (Quill_delete_param_all(&state_.context) != 0)
-        quill::platform::message_box(owner, QStringLiteral("全ての変数を削除しました"), caption,
-                                     QMessageBox::Information);
-    else
-        show_error(owner, "変数の削除に失敗しました。");
+    if (running() || !messages().confirm_delete_all()) return;
+    if (Quill_delete_param_all(&state_.context) != 0) messages().show_deleted_all();
+    else messages().show_failure("変数の削除に失敗しました。");
 }
 
 bool Desk::ask_pause(const QString& text) {

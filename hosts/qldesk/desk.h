@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -33,6 +34,24 @@ class QWidget;
 namespace qldesk {
 
 class Desk;
+
+// What the desk tells a person besides the state of its buttons. A desk
+// shows message boxes over its main window (caption "QL BASIC") unless it is
+// given other messages: tests record them instead of answering boxes.
+class DeskMessages {
+public:
+    virtual ~DeskMessages() = default;
+    // A failure of the opening sequence, of a run's start or of the deletion
+    // of the variables (error icon).
+    virtual void show_failure(const char* text) = 0;
+    // The end of a run with a result code: the message library's report.
+    virtual void show_run_failure(intptr_t result, const Quill_program& program) = 0;
+    // The end of a good run while show_time is set.
+    virtual void show_run_time(uint64_t elapsed_ms) = 0;
+    // Button 1017: true when the person agrees to delete every variable.
+    virtual bool confirm_delete_all() = 0;
+    virtual void show_deleted_all() = 0;
+};
 
 // The record that the run thread receives and that externalcode gets as its
 // handler_data. The context comes first: the run callbacks find the record
@@ -95,6 +114,8 @@ public:
     QString run_button_text() const;
     // Called on the GUI thread after every change of the state above.
     std::function<void()> on_state_changed;
+    // Where the messages go from now on; null: message boxes again.
+    void set_messages(DeskMessages* messages);
 
     // Runs a program file through the real run cycle and waits, processing
     // Qt events, until the run has finished (message boxes included). Gives
@@ -136,8 +157,12 @@ private:
     void signal_stop();
     void close_pause_box();
 
+    DeskMessages& messages() { return messages_ != nullptr ? *messages_ : *boxes_; }
+
     host_state state_{};
     uint64_t seed_ = 1;
+    std::unique_ptr<DeskMessages> boxes_;  // the message boxes, over main_window
+    DeskMessages* messages_ = nullptr;
     SettingsForm default_settings_;
     bool open_ = false;
     bool run_button_enabled_ = true;

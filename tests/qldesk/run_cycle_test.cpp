@@ -4,6 +4,8 @@
 #include <QThread>
 
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,46 @@ protected:
     ProgramFiles files;
     Desk desk;
 };
+
+// Messages recorded instead of shown, as a window other than message boxes
+// would take them.
+struct RecordedMessages final : qldesk::DeskMessages {
+    void show_failure(const char* text) override { said.push_back(std::string("failure: ") + text); }
+    void show_run_failure(intptr_t result, const Quill_program& program) override {
+        said.push_back("run failed: " + std::to_string(result) + " at line " +
+                       std::to_string(program.error_line));
+    }
+    void show_run_time(uint64_t) override { said.push_back("time"); }
+    bool confirm_delete_all() override {
+        said.push_back("asked");
+        return agree;
+    }
+    void show_deleted_all() override { said.push_back("deleted"); }
+
+    std::vector<std::string> said;
+    bool agree = false;
+};
+
+TEST_F(RunCycle, ItsRulesHoldWithMessagesOtherThanBoxes) {
+    RecordedMessages messages;
+    desk.set_messages(&messages);
+    desk.state().program.temporary_variables = 0;
+    EXPECT_FALSE(desk.start_run(files.path("missing.bas")));
+    EXPECT_EQ(run("kept = 1\nx = 1/0\n"), -207);
+    desk.state().show_time = 1;
+    EXPECT_EQ(run("y = 2\n"), 0);
+    desk.delete_all_variables();
+    EXPECT_TRUE(has_variable("kept")) << "declined";
+    messages.agree = true;
+    desk.delete_all_variables();
+    EXPECT_FALSE(has_variable("kept"));
+    EXPECT_EQ(messages.said,
+              (std::vector<std::string>{"failure: ソースファイルを読み込めません",
+                                        "run failed: -207 at line 2", "time", "asked", "asked",
+                                        "deleted"}));
+    EXPECT_TRUE(boxes.seen().empty());
+    desk.set_messages(nullptr);
+}
 
 TEST_F(RunCycle, ProgramThatEndsNormallyShowsNothingWithoutShowTime) {
     EXPECT_EQ(run("a = 1 + 2\n"), 0);
