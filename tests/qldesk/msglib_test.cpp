@@ -106,4 +106,15 @@ TEST(Editlib, ChainGrowsTheTextAndFreeClearsIt) {
     editlib_free(&buffer);  // twice is harmless
 }
 
+TEST(Editlib, ChainRefusesToGrowPastTheLongestTextAndKeepsWhatItHas) {
+    edit_buffer buffer{};
+    const std::string most(editlib_longest_text - 1, 'x');
+    ASSERT_NE(editlib_chain(&buffer, most.data(), most.size()), 0);
+    EXPECT_NE(editlib_chain(&buffer, "y", 1), 0);
+    EXPECT_EQ(editlib_chain(&buffer, "z", 1), 0);
+    EXPECT_EQ(buffer.length, editlib_longest_text);
+    EXPECT_EQ(buffer.text[buffer.length - 1], 'y');
+    editlib_free(&buffer);
+}
+
 }  // namespace

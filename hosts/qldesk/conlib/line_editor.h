@@ -63,7 +63,6 @@ private:
     size_t edit_ = 0;
     int pending_lead_ = -1;
     Position start_;
-    uint64_t start_scrolls_ = 0;
     Position drawn_end_;  // the cell behind the text as it was last drawn
 };
 

@@ -6,6 +6,7 @@
 // or stores a value, so a bad argument leaves both as they were (a variable
 // that a target names may have been created by then, with the value 0).
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -27,15 +28,59 @@ constexpr const char* redo_message = "?Redo from start\n";
 
 console_handles& pair_of(void* handler_data) { return *static_cast<console_handles*>(handler_data); }
 
+// True when every byte is a space; compared in blocks, since insspc hands
+// over billions of them.
+bool all_spaces(const char* bytes, size_t count) {
+    static const std::string block(512, ' ');
+    for (size_t done = 0; done < count; done += block.size())
+        if (std::memcmp(bytes + done, block.data(), std::min(block.size(), count - done)) != 0)
+            return false;
+    return true;
+}
+
+size_t trailing_spaces(const char* bytes, size_t count) {
+    size_t spaces = 0;
+    while (spaces < count && bytes[count - 1 - spaces] == ' ') ++spaces;
+    return spaces;
+}
+
 // Print items go to the screen in blocks, so that a long line takes the lock
 // a few times rather than once per item; whatever was printed before a
 // failing item is written all the same.
+//
+// A long run of spaces (insspc with a large count) ends as a far shorter one
+// does: once the run has blanked every row of the screen and of the history,
+// each further screen_width spaces only scroll in one more blank row and
+// bring the cursor back to the same place. Such spaces are counted instead
+// of written, and only the remainder is written, so that the time of a print
+// does not grow with the count: the run thread reaches the stop test again.
 class ScreenSink final : public quill::host::ByteSink {
 public:
-    explicit ScreenSink(conlib_output& output) : output_(output) {}
-    ~ScreenSink() { flush(); }
+    explicit ScreenSink(conlib_output& output)
+        : output_(output),
+          blanking_run_(static_cast<size_t>(output.history.capacity() + 2 * screen_height + 2) *
+                        screen_width) {}
+    ~ScreenSink() {
+        write_held_spaces();
+        flush();
+    }
 
     void write(const char* bytes, size_t count) override {
+        if (all_spaces(bytes, count)) {
+            if (spaces_in_run_ >= blanking_run_) {
+                held_spaces_ += count;
+                return;
+            }
+            spaces_in_run_ += count;
+        } else {
+            write_held_spaces();
+            spaces_in_run_ = trailing_spaces(bytes, count);
+        }
+        keep(bytes, count);
+    }
+
+private:
+    void keep(const char* bytes, size_t count) {
         if (used_ + count > sizeof buffer_) flush();
         if (count >= sizeof buffer_) {
             output_.write(std::string_view(bytes, count));
@@ -51,16 +96,39 @@ public:
         used_ = 0;
     }
 
-private:
+    void write_held_spaces() {
+        const std::string remainder(held_spaces_ % screen_width, ' ');
+        held_spaces_ = 0;
+        keep(remainder.data(), remainder.size());
+    }
+
     conlib_output& output_;
     char buffer_[512];
     size_t used_ = 0;
+    const size_t blanking_run_;
+    size_t spaces_in_run_ = 0;
+    size_t held_spaces_ = 0;
 };
 
+// The text of setstr, which must fit its array: a longer one (insspc with a
+// large count) is only noted, never built.
 class StringSink final : public quill::host::ByteSink {
 public:
-    void write(const char* bytes, size_t count) override { text.append(bytes, count); }
+    explicit StringSink(size_t room) : room_(room) {}
+
+    void write(const char* bytes, size_t count) override {
+        if (too_long || count > room_ - text.size()) {
+            too_long = true;
+            return;
+        }
+        text.append(bytes, count);
+    }
+
     std::string text;
+    bool too_long = false;
+
+private:
+    size_t room_;
 };
 
 // An integer argument that must lie in [0, limit); an empty piece keeps
@@ -361,9 +429,11 @@ intptr_t QUILL_CALL usr_setstr(Quill_context* context, char* args, uintptr_t, vo
     if (result != 0) return result;
 
     std::string items = without_line_end(comma + 1);
-    StringSink sink;
+    // The text and its ending 0 fit the array.
+    StringSink sink(static_cast<size_t>(info.dim1 - 1));
     result = quill::host::print_items(context, items.data(), sink);
     if (result != 0) return result;
+    if (sink.too_long) return code::text_too_long;
     // print_items may have looked up names; the array's storage stays put.
     return store_text(info, sink.text);
 }

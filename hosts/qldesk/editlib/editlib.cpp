@@ -72,6 +72,7 @@ intptr_t text_edit(Quill_context* context, char* text, edit_piece_callback piece
 }
 
 int editlib_chain(edit_buffer* buffer, const char* piece, size_t length) {
+    if (length > editlib_longest_text - buffer->length) return 0;
     size_t needed = buffer->length + length + 1;
     if (needed > buffer->capacity) {
         size_t capacity = buffer->capacity < 64 ? 64 : buffer->capacity;

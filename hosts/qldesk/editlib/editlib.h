@@ -17,6 +17,11 @@ struct edit_buffer {
     size_t capacity;
 };
 
+// The longest text that editlib_chain assembles. The text is a message for
+// a person, and the cap keeps insspc with a count of billions from asking
+// for gigabytes.
+inline constexpr size_t editlib_longest_text = size_t{1} << 20;
+
 // Kinds of pieces that text_edit hands to its callback.
 enum edit_piece_kind : int {
     edit_piece_text = 0,      // bytes that the items produce
@@ -35,7 +40,8 @@ extern "C" {
 QUILL_HOST_EXPORT intptr_t text_edit(Quill_context* context, char* text,
                                      edit_piece_callback piece, edit_buffer* buffer);
 
-// Appends a piece; nonzero on success, 0 when memory runs out.
+// Appends a piece; nonzero on success, 0 when memory runs out or the text
+// would grow past editlib_longest_text.
 QUILL_HOST_EXPORT int editlib_chain(edit_buffer* buffer, const char* piece, size_t length);
 
 // Frees what the buffer holds and clears it.

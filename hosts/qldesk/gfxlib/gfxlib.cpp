@@ -118,9 +118,18 @@ intptr_t pie_statement(Quill_context* context, char* args, bool filled) {
     return 0;
 }
 
+// The text of textout, cut where no character can reach the picture any
+// more (insspc may ask for billions of spaces): the text starts no further
+// left than Canvas::text draws, 65536 pixels, a character has two bytes at
+// most and moves the next one right by a pixel at least, so no character
+// behind the first 2^18 bytes starts inside a picture up to 65536 wide.
+constexpr size_t longest_text = size_t{1} << 18;
+
 class TextSink final : public host::ByteSink {
 public:
-    void write(const char* bytes, size_t count) override { text.append(bytes, count); }
+    void write(const char* bytes, size_t count) override {
+        text.append(bytes, std::min(count, longest_text - text.size()));
+    }
     std::string text;
 };
 

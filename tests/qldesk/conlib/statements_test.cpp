@@ -3,6 +3,8 @@
 // are typed ahead into the key queue, as a user who types fast would.
 
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "arguments.h"
@@ -62,6 +64,38 @@ TEST_F(Statements, RowsThatScrollOffAreKeptUpToTheHistorysSizeAndClsKeepsThem) {
     EXPECT_EQ(kept(0), "line " + std::to_string(scrolled));
 }
 
+TEST_F(Statements, AHugeRunOfSpacesLeavesWhatAShortOneLeavesWithoutScrollingEveryRow) {
+    ASSERT_EQ(run("@color 14, 1: @print \"ab\"; insspc 2000000007; \"end\";"), 0);
+    // A run that blanks the screen and the history and is as long modulo a
+    // row (2000000000 is a whole number of rows) leaves the same cells.
+    Screen expected;
+    History expected_history(history_rows);
+    expected.keep_history_in(&expected_history);
+    expected.set_colours(14, 1);
+    expected.write("ab" + std::string((history_rows + 100) * screen_width + 7, ' ') + "end");
+
+    auto same_cells = [](const Cell* got, const Cell* want) {
+        for (int column = 0; column < screen_width; ++column)
+            if (std::memcmp(got[column].bytes, want[column].bytes, 2) != 0 ||
+                got[column].part != want[column].part || got[column].colours != want[column].colours)
+                return false;
+        return true;
+    };
+    handles_.output->read_with_history([&](const Screen& screen, const History& history) {
+        EXPECT_EQ(screen.cursor(), expected.cursor());
+        EXPECT_EQ(screen.wrap_pending(), expected.wrap_pending());
+        for (int number = 0; number < screen_height; ++number)
+            EXPECT_TRUE(same_cells(screen.row_cells(number), expected.row_cells(number))) << "row " << number;
+        EXPECT_EQ(history.size(), expected_history.size());
+        for (int age = 0; age < history.size(); ++age)
+            ASSERT_TRUE(same_cells(history.row(age), expected_history.row(age))) << "history row " << age;
+        // The 25 million blank rows were not scrolled in one by one: the
+        // statement's work does not grow with the count.
+        EXPECT_LT(screen.scroll_count(), 10000u);
+    });
+    EXPECT_EQ(row(24), std::string(9, ' ') + "end");
+}
+
 TEST_F(Statements, WhatWasPrintedBeforeAFailingItemStays) {
     EXPECT_EQ(run("@print \"kept\"; 1/0"), -2);
     EXPECT_EQ(row(0), "kept");
@@ -108,6 +142,7 @@ TEST_F(Statements, BadArgumentsGiveResultCodesAndChangeNothing) {
         {"dim m(2, 2): @sinput m", code::not_a_text_array},
         {"@inkey k, j", code::too_many_arguments},
         {"dim s(3): @setstr s, \"abc\"", code::text_too_long},
+        {"dim s(3): @setstr s, insspc 2000000000", code::text_too_long},
         {"@setstr s, \"abc\"", code::not_a_text_array},
         {"dim s(3): @setstr s", code::comma_missing},
         {"dim s(3): @eval x", code::comma_missing},

@@ -270,6 +270,13 @@ TEST_F(GfxlibTest, JapaneseTextIsConverted) {
     EXPECT_NE(region(0, 0, 24, 14).find('#'), std::string::npos);
 }
 
+TEST_F(GfxlibTest, TextAsLongAsABillionSpacesIsCutWhereItCanNoLongerShow) {
+    draw("@textout 0, 0, 255, \"|\"; insspc 2000000000; \"|\"");
+    // The first bar, and nothing of the second, which would start far to the right.
+    EXPECT_NE(region(0, 0, 8, 14).find('#'), std::string::npos);
+    EXPECT_EQ(region(8, 0, 632, 14).find('#'), std::string::npos);
+}
+
 struct ErrorCase {
     const char* name;
     const char* source;
