@@ -29,6 +29,7 @@ public:
     const char* unterminated() const { return unterminated_.get(); }
     // Option byte number index; 0 past the end of the input.
     uint8_t option(size_t index) const { return index < option_count_ ? options_[index] : 0; }
+    size_t option_count() const { return option_count_; }
 
 private:
     std::unique_ptr<char[]> text_;
@@ -109,5 +110,6 @@ int scanning(const uint8_t* data, size_t size);
 int basic(const uint8_t* data, size_t size);
 int compiled(const uint8_t* data, size_t size);
 int cache(const uint8_t* data, size_t size);
+int host_statements(const uint8_t* data, size_t size);
 
 }  // namespace quill_fuzz

@@ -26,7 +26,10 @@ fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
-build=build/fuzz
+# Absolute paths: a target may change the current directory while it runs
+# (host_statements runs each program in a scratch directory), and libFuzzer
+# writes a finding the moment it happens.
+build=$PWD/build/fuzz
 seeds=$build/seeds
 find tests examples -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.bas' -o -path '*/data/*' \) -print0 |
   xargs -0 "$build/fuzz/fuzz_seeds" "$seeds" >/dev/null
@@ -40,12 +43,12 @@ total_runs=0
 for target in "${targets[@]}"; do
   corpus=$build/corpus/$target
   findings=$build/findings/$target
-  regressions=fuzz/regressions/$target
+  regressions=$PWD/fuzz/regressions/$target
   mkdir -p "$corpus" "$findings" "$regressions"
   log=$build/$target.log
   echo "== fuzz $target for ${seconds}s"
   if "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -max_len=8192 -dict=fuzz/quill.dict -print_final_stats=1 -artifact_prefix="$findings/" \
+       -max_len=8192 -dict="$PWD/fuzz/quill.dict" -print_final_stats=1 -artifact_prefix="$findings/" \
        "$corpus" "$seeds" "$regressions" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     echo "   ${runs:-?} executions, corpus $(find "$corpus" -type f | wc -l) inputs"
