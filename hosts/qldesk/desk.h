@@ -153,7 +153,6 @@ private:
     void run_thread_main();
     void finish_run(uint64_t elapsed);
     void set_run_button(bool enabled);
-    void release_opening();
     void signal_stop();
     void close_pause_box();
 
