@@ -4,17 +4,19 @@
 # pause box (which opens beside the main dialog) with the mouse, running it
 # again and stopping it from the pause box, naming a missing file, choosing
 # files with 参照 by keyboard and with the Open button and running them,
+# dragging a file from another window onto the name field and running it,
 # closing with "終了", and starting again with the dialog active, the last
 # file in its field. Unknown options are refused. Screenshots go to the
 # output directory.
 #
-# usage: xvfb-run -a bash end_to_end.sh QLDESK READ_SELECTION EXAMPLES_DIR SUPPORT_DIR OUTPUT_DIR
+# usage: xvfb-run -a bash end_to_end.sh QLDESK READ_SELECTION DRAG_FILE EXAMPLES_DIR SUPPORT_DIR OUTPUT_DIR
 set -u
 qldesk=$1
 read_selection=$2
-examples=$3
-support=$4
-output=$5
+drag_file=$3
+examples=$4
+support=$5
+output=$6
 mkdir -p "$output"
 scratch=$(mktemp -d)
 pid=
@@ -24,6 +26,7 @@ trap '[ -n "$pid" ] && kill $pid 2>/dev/null; stop_window_manager; rm -rf "$scra
 cp "$examples/own_statements.bas" "$examples/square.bas" "$scratch/"
 printf '@pause "chosen by keyboard"\n' >"$scratch/keyboard.bas"
 printf '@pause "chosen with the button"\n' >"$scratch/button.bas"
+printf '@pause "dropped"\n' >"$scratch/dropped.bas"
 # The settings and the last file are kept here, not in the user's home.
 export XDG_CONFIG_HOME="$scratch/config"
 
@@ -222,7 +225,29 @@ gone "$browse_title" || fail "the file dialog stayed after 開く"
 click_at "$main" "$run_x" "$buttons_y"
 answer_pause "chosen with the button"
 
-# 6. "終了" closes qldesk.
+# 6. A file dragged from another window (as from a file manager) and dropped
+#    on the name field; Enter runs it.
+"$drag_file" "$scratch/dropped.bas" >"$scratch/drag.out" 2>>"$output/e2e-stderr.txt" &
+drag_pid=$!
+source_window=$(visible '^drag source$')
+[ -n "$source_window" ] || fail "the drag source did not open"
+xdotool mousemove --window "$source_window" 50 50 sleep 0.3 mousedown 1 sleep 0.3
+xdotool mousemove --window "$source_window" 80 80 sleep 0.2
+# The pointer travels to the field in steps, as a hand moves it.
+for step in 10 8 6 4 2 0; do
+    xdotool mousemove --window "$main" $((field_x - 20 * step)) "$field_y"
+    sleep 0.15
+done
+sleep 0.5
+xdotool mouseup 1
+sleep 0.5
+kill $drag_pid 2>/dev/null
+grep -qx dropped "$scratch/drag.out" || fail "the drop was refused: $(cat "$scratch/drag.out")"
+[ "$(name_field_text)" = "$scratch/dropped.bas" ] || fail "the name field holds '$(name_field_text)' after the drop"
+xdotool key Return
+answer_pause "dropped"
+
+# 7. "終了" closes qldesk.
 end_qldesk() {
     click_at "$main" "$close_x" "$buttons_y"
     for _ in $(seq 50); do
@@ -237,15 +262,15 @@ end_qldesk() {
 }
 end_qldesk
 
-# 7. Started again without a file: the main dialog is active, its field
+# 8. Started again without a file: the main dialog is active, its field
 #    holds the file of the last run, and Enter runs it.
 "$qldesk" 2>>"$output/e2e-stderr.txt" &
 pid=$!
 main=$(visible "$main_title")
 [ -n "$main" ] || fail "the main dialog did not open again"
 active_is "$main" || fail "the main dialog is not active at start"
-[ "$(name_field_text)" = "$scratch/button.bas" ] || fail "the last file was not kept"
+[ "$(name_field_text)" = "$scratch/dropped.bas" ] || fail "the last file was not kept"
 xdotool key Return
-answer_pause "chosen with the button"
+answer_pause "dropped"
 end_qldesk
 echo "PASS"
