@@ -2,12 +2,12 @@
 
 #include "dialog.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QTranslator>
-#include <QCoreApplication>
 #include <QWidget>
 
 #include <algorithm>

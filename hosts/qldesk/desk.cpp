@@ -83,9 +83,11 @@ void set_program_defaults(Quill_program& program) {
 
 }  // namespace
 
-Desk::Desk() : boxes_(std::make_unique<MessageBoxes>(state_)) {}
+Desk::Desk() : boxes_(std::make_unique<MessageBoxes>(state_)), messages_(boxes_.get()) {}
 
-void Desk::set_messages(DeskMessages* messages) { messages_ = messages; }
+void Desk::set_messages(DeskMessages* messages) {
+    messages_ = messages != nullptr ? messages : boxes_.get();
+}
 
 Desk::~Desk() {
     if (running()) {

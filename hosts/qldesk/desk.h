@@ -156,12 +156,12 @@ private:
     void signal_stop();
     void close_pause_box();
 
-    DeskMessages& messages() { return messages_ != nullptr ? *messages_ : *boxes_; }
+    DeskMessages& messages() { return *messages_; }
 
     host_state state_{};
     uint64_t seed_ = 1;
     std::unique_ptr<DeskMessages> boxes_;  // the message boxes, over main_window
-    DeskMessages* messages_ = nullptr;
+    DeskMessages* messages_;  // boxes_ unless set_messages gave others
     SettingsForm default_settings_;
     bool open_ = false;
     bool run_button_enabled_ = true;
