@@ -91,9 +91,7 @@ intptr_t assign(Quill_context* context, const char* text, intptr_t temp_flag, Qu
     // value may have removed or replaced it, a new name may have been
     // refused, and the bucket array may have moved since.
     entry = find_name(context, name);
-    double* target = nullptr;
-    if (entry != nullptr && (entry->attr & kind) != 0)
-        target = position < 0 ? &entry->payload.value : element_at(*entry, position);
+    double* target = assignment_target(entry, kind, position);
     if (target == nullptr) {
         context->result = 0.0;
         return code::variable_failure;

@@ -5,7 +5,10 @@
 // with ERANGE; the evaluator turns those into result codes.
 #pragma once
 
+#include <cerrno>
+
 #include "quill.h"
+#include "result_codes.h"
 
 namespace quill {
 
@@ -83,5 +86,16 @@ using RoutineOfTwo = double (*)(double, double);
 // body's errno protocol. Null for the other built-ins.
 Routine routine_of(Quill_builtin_function body);
 RoutineOfTwo routine_of_two(Quill_builtin_function body);
+
+// A built-in called as an expression calls it: errno cleared, the body
+// called, a domain error -9 and a range error -10. The reader and the
+// compiled forms both call through here.
+inline intptr_t call_builtin(Quill_builtin_function body, double* arguments, double& value) {
+    errno = 0;
+    value = body(arguments);
+    if (errno == EDOM) return code::function_domain;
+    if (errno == ERANGE) return code::overflow;
+    return 0;
+}
 
 }  // namespace quill

@@ -25,6 +25,7 @@
 #include "name_reader.h"
 #include "name_table.h"
 #include "operators.h"
+#include "rounding.h"
 #include "tokens.h"
 #include "truncation.h"
 
@@ -168,10 +169,11 @@ struct CompiledExpression {
     NameReference* names;
     // The names as the last run found them, good for the next run as long as
     // it has the same context and no table has changed shape since (see
-    // table_changes). A host may also move a context and put another one
-    // where it was without calling us: then the bucket of a name found holds
-    // other storage (two live tables never share it unless the host shares
-    // one on purpose, when the entries are the same), so one bucket tells.
+    // table_changes). A host that copies another context's record into the
+    // same place without calling us is noticed too: the bucket of the last
+    // name found then holds other storage. Records that share some buckets
+    // through Quill_copy_paraminfo and are swapped with memcpy are not:
+    // moving records is not supported (quill.h says so).
     const Quill_entry** found;      // by name; null for an assignment's target
     const Quill_context* found_in;  // null: look again
     uintptr_t found_at_change;
@@ -180,6 +182,10 @@ struct CompiledExpression {
     // Whether the instructions call a routine: a run that succeeds leaves
     // errno 0 then, as the bodies' protocol does.
     bool found_routines;
+    // Whether a constant was rounded when it was computed (0.1, 1/3), and
+    // under which mode: the form serves only under that mode (rounding.h).
+    bool rounding_matters;
+    unsigned rounding;
 };
 
 namespace {
@@ -205,6 +211,7 @@ struct Compiler {
     Instruction instructions[max_nodes + 1];  // and the stop
     intptr_t instruction_count;
     intptr_t stack_depth;
+    InexactWatch inexact;  // over the whole compilation: literals and operations on constants
 };
 
 constexpr intptr_t refused = -1;
@@ -357,8 +364,19 @@ intptr_t reduce_nodes(Compiler& c, LevelNodes& nodes) {
         if (operator_group(kind) == 0) return refused;  // a logical not left over
         Node& a = c.nodes[nodes.operands[left]];
         const Node& b = c.nodes[nodes.operands[right]];
-        if (a.code == Code::constant && b.code == Code::constant)
-            return apply_operator(kind, a.constant, b.constant, a.constant) == 0 ? 0 : refused;
+        if (a.code == Code::constant && b.code == Code::constant) {
+            // An operation that sets errno although it succeeds (fmod of an
+            // infinity) is left to every run, where reading performs it too.
+            // One that clears it (a power) leaves it cleared, as reading
+            // does: the cache tells from errno whether reading clears it.
+            constexpr int untouched = -1;  // no errno is negative
+            const int saved_errno = errno;
+            errno = untouched;
+            const bool done = apply_operator(kind, a.constant, b.constant, a.constant) == 0;
+            const int left = errno;
+            errno = left == 0 ? 0 : saved_errno;
+            return done && (left == untouched || left == 0) ? 0 : refused;
+        }
         intptr_t node = add_node(c, Code::binary, kind, nodes.operands[left]);
         if (node == refused) return refused;
         c.nodes[nodes.operands[left]].next = static_cast<int16_t>(nodes.operands[right]);
@@ -546,6 +564,8 @@ CompileResult finish(Compiler& c, const char* text, intptr_t target, intptr_t in
     compiled->value_offset = value_offset;
     compiled->value_count = 1;
     compiled->last_given = 0;
+    compiled->rounding_matters = c.inexact.rounded();
+    compiled->rounding = current_rounding();
     *out = compiled;
     return CompileResult::compiled;
 }
@@ -602,17 +622,12 @@ bool without_side_effects(NameReference& reference, Quill_builtin_function funct
     double value;
     if (entry->attr & ATTR_FUNCTION) {
         const auto& function = entry->payload.function;
-        if (function.arg_count != count) return false;
-        errno = 0;
-        value = function.func.builtin(arguments);
-        if (errno == EDOM || errno == ERANGE) return false;
+        if (function.arg_count != count || call_builtin(function.func.builtin, arguments, value) != 0) return false;
     } else {
-        const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
-        if (count != (two_dimensional ? 2 : 1)) return false;
-        const intptr_t position = element_position(*entry, two_dimensional, truncate_to_int64(arguments[0]),
-                                                   two_dimensional ? truncate_to_int64(arguments[1]) : 0);
-        if (position < 0) return false;
-        value = entry->payload.array.data[position];
+        if (count != ((entry->attr & ATTR_ARRAY2) != 0 ? 2 : 1)) return false;
+        const double* element = element_of(*entry, arguments);
+        if (element == nullptr) return false;
+        value = *element;
     }
     *arguments = value;
     top = arguments + 1;
@@ -706,7 +721,9 @@ bool operate(double& a, double b) {
         a = a / b;
     } else {
         static_assert(kind == OP_MOD);
-        if (b == 0.0) return false;
+        // fmod of an infinity sets errno: reading performs it in its own
+        // order among the other calls, so the reader takes it.
+        if (b == 0.0 || !std::isfinite(a)) return false;
         a = remainder_of(a, b);
     }
     return true;
@@ -717,6 +734,7 @@ bool operate(double& a, double b) {
 // and a call would cost a good part of them.
 [[gnu::always_inline]] inline bool run(Quill_context* context, CompiledExpression& compiled, double* stack) {
     if (compiled.deepest > context->paren_limit) return false;
+    if (!serves_current_rounding(compiled)) return false;
     const uintptr_t changes = table_changes.load(std::memory_order_relaxed);
     if (!still_found(context, compiled, changes) && !find_names(context, compiled, changes)) return false;
     const Quill_entry* const* found = compiled.found;
@@ -922,6 +940,10 @@ void release_compiled(CompiledExpression* compiled) {
     if (compiled != nullptr) release(compiled);
 }
 
+bool serves_current_rounding(const CompiledExpression& compiled) {
+    return !compiled.rounding_matters || current_rounding() == compiled.rounding;
+}
+
 bool evaluate_compiled(Quill_context* context, CompiledExpression& compiled, const char* text, double* value) {
     double stack[max_stack];
     if (!run(context, compiled, stack)) return false;
@@ -944,22 +966,16 @@ bool evaluate_compiled_values(Quill_context* context, CompiledExpression& compil
 bool assign_compiled(Quill_context* context, CompiledExpression& compiled, const char* text) {
     double stack[max_stack];
     if (!run(context, compiled, stack)) return false;
+    // The target's kind follows from how many indexes the text gives it.
+    static constexpr uintptr_t kinds[] = {ATTR_SCALAR, ATTR_ARRAY1, ATTR_ARRAY2};
+    const uintptr_t kind = kinds[compiled.index_count];
     Quill_entry* entry = look_up(context, compiled.names[compiled.target]);
-    if (entry == nullptr) return false;
+    double* target = compiled.index_count == 0 ? assignment_target(entry, kind, -1)
+                     : entry != nullptr && (entry->attr & kind) != 0 ? element_of(*entry, stack)
+                                                                      : nullptr;
+    if (target == nullptr) return false;
     const double value = stack[compiled.index_count];
-    if (compiled.index_count == 0) {
-        if ((entry->attr & ATTR_SCALAR) == 0) return false;
-        entry->payload.value = value;
-    } else {
-        if (entry->attr & ATTR_SCALAR) return false;
-        const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
-        if ((entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) == 0 || compiled.index_count != (two_dimensional ? 2 : 1))
-            return false;
-        const intptr_t position = element_position(*entry, two_dimensional, truncate_to_int64(stack[0]),
-                                                   two_dimensional ? truncate_to_int64(stack[1]) : 0);
-        if (position < 0) return false;
-        entry->payload.array.data[position] = value;
-    }
+    *target = value;
     leave_context(context, text, compiled, value);
     return true;
 }

@@ -63,6 +63,10 @@ CompileResult compile_values(const char* text, intptr_t count, bool in_parens, C
 
 void release_compiled(CompiledExpression* compiled);
 
+// Whether the form may run under the rounding mode in force now: false when
+// it holds a constant rounded under another mode (rounding.h).
+bool serves_current_rounding(const CompiledExpression& compiled);
+
 // The bytes a compiled form holds, for callers that keep many of them.
 size_t compiled_size(const CompiledExpression& compiled);
 

@@ -2,7 +2,7 @@
 // into one double. A level (up to a comma, a closing parenthesis or the end)
 // is read token by token through a dispatch table of handlers; parentheses,
 // argument lists and array indexes are levels of their own, read by
-// recursion. Also the exports Quill and Quill_n.
+// recursion. The exports that evaluate come in through front_door.cpp.
 
 #include "evaluator.h"
 
@@ -10,9 +10,8 @@
 #include <cerrno>
 #include <cmath>
 
+#include "builtin_functions.h"
 #include "char_classes.h"
-#include "counted_text.h"
-#include "expression_cache.h"
 #include "literals.h"
 #include "name_reader.h"
 #include "name_table.h"
@@ -102,10 +101,8 @@ Step call_function(Reader& reader, Level& level, const Quill_entry& entry) {
 
     double value;
     if (function.is_user == 0) {
-        errno = 0;
-        value = function.func.builtin(arguments);
-        if (errno == EDOM) return outcome(reader, code::function_domain);
-        if (errno == ERANGE) return outcome(reader, code::overflow);
+        code = call_builtin(function.func.builtin, arguments, value);
+        if (code != 0) return outcome(reader, code);
     } else {
         intptr_t error_word = 0;
         ++reader.host_calls;
@@ -130,10 +127,9 @@ Step read_element(Reader& reader, Level& level, const Quill_entry* entry, const 
         if (entry == nullptr || (entry->attr & kind) == 0) return outcome(reader, code::unknown_name);
     }
 
-    const intptr_t position = element_position(*entry, two_dimensional, truncate_to_int64(indexes[0]),
-                                               two_dimensional ? truncate_to_int64(indexes[1]) : 0);
-    if (position < 0) return outcome(reader, code::index_out_of_range);
-    return outcome(reader, push_operand(level, entry->payload.array.data[position]));
+    const double* element = element_of(*entry, indexes);
+    if (element == nullptr) return outcome(reader, code::index_out_of_range);
+    return outcome(reader, push_operand(level, *element));
 }
 
 // ---- Handlers of the dispatch table ----------------------------------------
@@ -293,10 +289,17 @@ intptr_t evaluate(Quill_context* context) {
 }
 
 intptr_t evaluate_text(Quill_context* context, const char* text) {
+    bool called_host;
+    return evaluate_text(context, text, called_host);
+}
+
+intptr_t evaluate_text(Quill_context* context, const char* text, bool& called_host) {
     context->expr_text = text;
     context->cursor = text;
     context->paren_depth = 0;
-    intptr_t code = evaluate(context);
+    Reader reader{context, 0, 0, 0};
+    intptr_t code = evaluate_level(reader);
+    called_host = reader.host_calls != 0;
     if (code == 0 && context->paren_depth != 0) code = code::unbalanced_parentheses;  // "(" never closed
     if (code == 0 && *context->cursor != 0) code = code::syntax_error;  // ended at "," or ")"
     if (code != 0) context->result = 0.0;
@@ -304,37 +307,3 @@ intptr_t evaluate_text(Quill_context* context, const char* text) {
 }
 
 }  // namespace quill
-
-intptr_t QUILL_CALL Quill(Quill_context* context) {
-    const char* text = context->expr_text;
-    const quill::CacheAnswer answer = quill::evaluate_cached(context, text, -1);
-    if (answer.answered) return 0;
-    const intptr_t code = quill::evaluate_text(context, text);
-    // Read to its end: the cursor gives the length.
-    if (code == 0 && answer.note != nullptr) quill::note_expression(answer.note, text, context->cursor - text);
-    return code;
-}
-
-intptr_t QUILL_CALL Quill_n(Quill_context* context, const char* text, intptr_t length) {
-    if (length < 0) {  // no text has a negative length
-        context->result = 0.0;
-        return quill::code::syntax_error;
-    }
-    const char* saved_text = context->expr_text;
-    // The cache compares the caller's bytes and needs no terminated copy.
-    const quill::CacheAnswer answer = quill::evaluate_cached(context, text, length);
-    if (answer.answered) {
-        context->expr_text = saved_text;
-        return 0;
-    }
-    quill::CountedTextCopy copy;
-    if (!copy.make(text, length)) {
-        context->result = 0.0;
-        return quill::code::out_of_memory;
-    }
-    intptr_t code = quill::evaluate_text(context, copy.text());
-    copy.map_back(context->cursor);
-    context->expr_text = saved_text;  // the caller's text has no NUL to point at
-    if (code == 0 && answer.note != nullptr) quill::note_expression(answer.note, text, length);
-    return code;
-}

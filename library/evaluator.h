@@ -22,4 +22,10 @@ intptr_t evaluate(Quill_context* context);
 // the text (-1) afterwards. result is 0.0 after any failure.
 intptr_t evaluate_text(Quill_context* context, const char* text);
 
+// The same, telling also whether a host function was called: the host may
+// have evaluated in this context meanwhile (the cursor then says nothing
+// about this text), and the compiled form would leave such a text to the
+// reader anyway.
+intptr_t evaluate_text(Quill_context* context, const char* text, bool& called_host);
+
 }  // namespace quill

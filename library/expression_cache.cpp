@@ -9,6 +9,7 @@
 
 #include "compiled_expression.h"
 #include "memory.h"
+#include "name_table.h"
 
 namespace quill {
 namespace {
@@ -30,8 +31,8 @@ constexpr unsigned note_count = 16;
 // beside the work they describe.
 constexpr intptr_t max_key_length = 256;
 // A compiled text that had to leave this many evaluations in a row to the
-// reader (a host function, rnd, a name that is not there...) is read from
-// then on without trying.
+// reader (a host function, rnd, a name that is not there...) is read without
+// trying until a table changes shape, which may have mended its names.
 constexpr uint8_t give_up_limit = 8;
 
 enum class Reading : uint8_t { expression, values, paren_values };
@@ -51,6 +52,7 @@ struct Entry {
     uint32_t tag;
     uint32_t last_use;
     uint8_t give_ups;
+    uintptr_t rested_at;  // table_changes when give_ups reached the limit
     bool clears_errno;  // reading the text converts a literal with strtod, which clears errno
 };
 
@@ -258,23 +260,39 @@ Entry* add_entry(Cache& cache, Entry* set, uint64_t print, const char* text, int
     return place;
 }
 
+// A form compiled under another rounding mode than the host's now: its
+// constants are computed again under the new one.
+void compile_again(Cache& cache, Entry& entry) {
+    release_compiled(entry.compiled);
+    entry.compiled = nullptr;
+    cache.bytes -= entry.bytes;
+    if (compile(entry, &entry.compiled) != CompileResult::compiled) entry.compiled = nullptr;
+    entry.bytes = static_cast<size_t>(entry.length) + 1 + (entry.compiled != nullptr ? compiled_size(*entry.compiled) : 0);
+    cache.bytes += entry.bytes;
+}
+
 // A compiled form that left an evaluation to the reader; after a run of
-// them it is dropped and the text read from then on.
+// them it rests until a table changes shape.
 [[gnu::noinline]] void give_up(ThreadState& s, Entry& entry) {
-    if (++entry.give_ups == give_up_limit) {
-        Cache& cache = *s.cache;
-        release_compiled(entry.compiled);
-        entry.compiled = nullptr;
-        const size_t kept = static_cast<size_t>(entry.length) + 1;
-        cache.bytes -= entry.bytes - kept;
-        entry.bytes = kept;
+    if (!serves_current_rounding(*entry.compiled)) {
+        compile_again(*s.cache, entry);
+        return;
     }
+    if (++entry.give_ups == give_up_limit) entry.rested_at = table_changes.load(std::memory_order_relaxed);
+}
+
+// A resting form is tried again once a table has changed shape since.
+[[gnu::noinline]] bool wakes_up(Entry& entry) {
+    if (table_changes.load(std::memory_order_relaxed) == entry.rested_at) return false;
+    entry.give_ups = 0;
+    return true;
 }
 
 // Runs an entry's compiled form; the reader takes over when it gives up.
 template <typename Evaluate>
 [[gnu::always_inline]] inline bool run_entry(ThreadState& s, Entry& entry, Evaluate evaluate) {
     if (entry.compiled == nullptr) return false;
+    if (entry.give_ups >= give_up_limit && !wakes_up(entry)) return false;
     // A give-up may have called built-ins already; the reader calls them again.
     int& error_number = errno;
     const int saved_errno = error_number;
@@ -358,17 +376,6 @@ constexpr uint32_t expression_tag = reading_tag(Reading::expression, 0);
                      [&](CompiledExpression& compiled) { return evaluate_compiled(context, compiled, text, &value); });
 }
 
-// The kept text last passed at this address, if the bytes are the same: the
-// path of every text evaluated again, so one function with the thread's
-// state passed in.
-[[gnu::noinline]] CacheAnswer answer_kept(ThreadState& s, Entry& entry, Quill_context* context, const char* text,
-                                          intptr_t length) {
-    if (entry.tag != expression_tag || s.longest == 0 || !same_text(entry, text, length))
-        return {false, s.longest != 0 ? &s.notes[note_place(text)] : nullptr};
-    entry.last_use = ++s.cache->clock;
-    return {answer(s, entry, context, text), nullptr};
-}
-
 // A text read at this very address before: the same bytes are compiled now.
 [[gnu::noinline]] CacheAnswer answer_noted(ThreadState& s, Quill_context* context, const char* text,
                                            intptr_t length) {
@@ -382,6 +389,23 @@ constexpr uint32_t expression_tag = reading_tag(Reading::expression, 0);
     return {entry != nullptr && answer(s, *entry, context, text), nullptr};
 }
 
+// The kept text last passed at this address, if the bytes are the same: the
+// path of every text evaluated again, so one function with the thread's
+// state passed in.
+[[gnu::noinline]] CacheAnswer answer_kept(ThreadState& s, Entry& entry, Quill_context* context, const char* text,
+                                          intptr_t length) {
+    if (s.longest == 0) return {false, nullptr};
+    if (entry.tag != expression_tag || !same_text(entry, text, length)) {
+        // Other bytes in a buffer that held a kept text (a formula edited in
+        // place): compiled from their second reading, like any other text.
+        ExpressionNote& note = s.notes[note_place(text)];
+        if (note.where == text) return answer_noted(s, context, text, length);
+        return {false, &note};
+    }
+    entry.last_use = ++s.cache->clock;
+    return {answer(s, entry, context, text), nullptr};
+}
+
 }  // namespace
 
 // Kept short: for a text seen once, this and note_expression are all that
@@ -391,6 +415,8 @@ constexpr uint32_t expression_tag = reading_tag(Reading::expression, 0);
 // known without strlen (texts that fail are never worth compiling: the
 // compiled form would give up on them).
 CacheAnswer evaluate_cached(Quill_context* context, const char* text, intptr_t length) {
+    // An empty counted text is never kept: its address may be null.
+    if (length == 0) return {false, nullptr};
     ThreadState& s = thread_state();
     if (const Cache* cache = s.cache; cache != nullptr)
         if (Entry* entry = kept_at(*cache, text); entry != nullptr) return answer_kept(s, *entry, context, text, length);

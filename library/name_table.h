@@ -12,6 +12,7 @@
 
 #include "char_classes.h"
 #include "quill.h"
+#include "truncation.h"
 
 namespace quill {
 
@@ -102,6 +103,25 @@ inline intptr_t element_position(const Quill_entry& array, bool two_dimensional,
 inline double* element_at(const Quill_entry& array, intptr_t position) {
     if (position < 0 || position >= array.payload.array.dim1 * array.payload.array.dim2) return nullptr;
     return &array.payload.array.data[position];
+}
+
+// The element that index values (one, or two for a two-dimensional array)
+// name, each truncated toward zero; null when one is outside its dimension.
+// How reading an element and writing one find it.
+inline double* element_of(const Quill_entry& array, const double* indexes) {
+    const bool two_dimensional = (array.attr & ATTR_ARRAY2) != 0;
+    const intptr_t position = element_position(array, two_dimensional, truncate_to_int64(indexes[0]),
+                                               two_dimensional ? truncate_to_int64(indexes[1]) : 0);
+    return position < 0 ? nullptr : &array.payload.array.data[position];
+}
+
+// Where an assignment writes once its value is known: the scalar's value
+// (position -1) or the element at position, if the name found now is still
+// of the kind (ATTR_SCALAR, ATTR_ARRAY1 or ATTR_ARRAY2) the target had;
+// null otherwise.
+inline double* assignment_target(Quill_entry* entry, uintptr_t kind, intptr_t position) {
+    if (entry == nullptr || (entry->attr & kind) == 0) return nullptr;
+    return position < 0 ? &entry->payload.value : element_at(*entry, position);
 }
 
 // True for the BASIC words, case ignored: the statement keywords and the

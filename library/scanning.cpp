@@ -9,7 +9,6 @@
 
 #include "char_classes.h"
 #include "evaluator.h"
-#include "expression_cache.h"
 #include "name_reader.h"
 #include "name_table.h"
 #include "quill.h"
@@ -111,16 +110,8 @@ intptr_t read_index(Quill_context* context, intptr_t dimension, intptr_t* index)
 }
 
 }  // namespace
-}  // namespace quill
 
-using namespace quill;
-
-intptr_t QUILL_CALL Quill_getargs(Quill_context* context, char** text, double* values, intptr_t count) {
-    const char* start = skip_white(*text);
-    if (read_values_cached(context, start, count, false, values)) {
-        *text = writable(context->cursor);
-        return 0;
-    }
+intptr_t read_value_list(Quill_context* context, char** text, const char* start, double* values, intptr_t count) {
     *text = writable(start);
     context->cursor = start;
     context->paren_depth = 0;
@@ -132,14 +123,8 @@ intptr_t QUILL_CALL Quill_getargs(Quill_context* context, char** text, double* v
     return 0;
 }
 
-intptr_t QUILL_CALL Quill_get_parenargs(Quill_context* context, char** text, double* values,
-                                        intptr_t count) {
-    const char* open = skip_white(*text);
-    if (*open != '(') return code::open_paren_expected;
-    if (read_values_cached(context, open + 1, count, true, values)) {
-        *text = writable(context->cursor + 1);  // the cursor stays on the ")"
-        return 0;
-    }
+intptr_t read_parenthesized_list(Quill_context* context, char** text, const char* open, double* values,
+                                 intptr_t count) {
     *text = writable(open + 1);
     context->cursor = open + 1;
     context->paren_depth = 1;
@@ -157,6 +142,10 @@ intptr_t QUILL_CALL Quill_get_parenargs(Quill_context* context, char** text, dou
     *text = writable(context->cursor + 1);
     return 0;
 }
+
+}  // namespace quill
+
+using namespace quill;
 
 intptr_t QUILL_CALL Quill_get_paramname(Quill_context* context, char** text, Quill_varinfo* info,
                                         intptr_t* index1, intptr_t* index2) {

@@ -5,6 +5,10 @@
 // BASIC preparation both step over quoted items with them.
 #pragma once
 
+#include <cstdint>
+
+#include "quill.h"
+
 namespace quill {
 
 // p is on a single quote. Returns the position after the character constant:
@@ -17,5 +21,12 @@ const char* skip_char_constant(const char* p);
 // (not behind it) or of the terminating NUL. Character constants and cp932
 // double-byte characters inside are stepped over whole.
 const char* skip_string_body(const char* p);
+
+// The readings of Quill_getargs (values from start, white space before it
+// skipped) and Quill_get_parenargs (values inside the "(" at open), *text
+// moved as those calls leave it.
+intptr_t read_value_list(Quill_context* context, char** text, const char* start, double* values, intptr_t count);
+intptr_t read_parenthesized_list(Quill_context* context, char** text, const char* open, double* values,
+                                 intptr_t count);
 
 }  // namespace quill

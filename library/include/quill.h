@@ -180,7 +180,9 @@ typedef struct Quill_bucket {
     intptr_t count;
 } Quill_bucket;
 
-/* The library context. The host owns its storage; Quill_init fills it. */
+/* The library context. The host owns its storage; Quill_init fills it. The
+   record stays where it is until Quill_term: moving or swapping records with
+   memcpy is not supported (use Quill_copy_paraminfo to share names). */
 typedef struct Quill_context {
     const char *cursor;                  /* where reading stopped */
     const char *expr_text;               /* the expression that Quill evaluates */

@@ -4,6 +4,7 @@
 // run exactly once per evaluation, and reads of one scalar whose variable
 // disappears during the read.
 
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,36 @@ TEST(CompiledRun, SideEffectsHappenOncePerEvaluation) {
     host.program().apply_random_seed = 1;
     host.program().random_seed = 42;
     outcome = host.run("a = rnd(1000) + 1 : b = rnd(1000) + 1 : c = rnd(1000) + 1\n@print a, b, c\n");
+    EXPECT_EQ(outcome, (Outcome{0, -1, 0, expected}));
+}
+
+// "@round up" / "@round near": the host changes the rounding mode.
+intptr_t QUILL_CALL set_rounding(Quill_context*, char* args, uintptr_t, void*) {
+    std::fesetround(std::string(args) == "up" ? FE_UPWARD : FE_TONEAREST);
+    return 0;
+}
+
+// A statement's compiled form holds constants rounded under the mode of the
+// moment it was compiled; run under another mode, the statement gives what
+// reading it under that mode gives (0.7 is rounded: upward it is one step
+// above nearest).
+TEST(CompiledRun, StatementsFollowTheRoundingModeInForce) {
+    BasicHost host;
+    host.add_statement("round", set_rounding, nullptr);
+    const Outcome outcome = host.run(
+        "for k = 1 to 2\n"
+        "  y = 0.7\n"
+        "  @round near\n"
+        "  @print (y - 0.7) * 1e17\n"
+        "  @round up\n"
+        "next\n"
+        "@round near\n");
+    std::fesetround(FE_UPWARD);
+    const volatile double upward = std::strtod("0.7", nullptr);
+    std::fesetround(FE_TONEAREST);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "0 %.15g", (upward - 0.7) * 1e17);
+    EXPECT_NE(std::string(expected), "0 0");
     EXPECT_EQ(outcome, (Outcome{0, -1, 0, expected}));
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cfenv>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -224,12 +226,17 @@ TEST(ExpressionCache, RepeatedTextsRunCompiledFromTheSecondCall) {
 }
 
 // Reading a literal through strtod clears errno; the compiled form, which
-// converted it long ago, clears it too. A failure leaves errno as reading does.
+// converted it long ago, clears it too. Success and failure leave errno as
+// reading does.
 TEST(ExpressionCache, LeavesErrnoAsReadingDoes) {
     Side cached;
     Side reading;
     const long before = quill::testing::cache_answers();
-    for (const char* text : {"1.5e30*x", "x+1", "1e-400+x", "sqrt(x)-2"}) {
+    // fmod of an infinity sets EDOM although the evaluation succeeds; reading
+    // performs it after every call of its level, whatever the order in which
+    // the compiled form would.
+    for (const char* text : {"1.5e30*x", "x+1", "1e-400+x", "sqrt(x)-2", "1e308*10%2>1", "x*1e308*10%2+sin(x)",
+                             "sin(x)+x*1e308*10%2", "2^0.5+x"}) {
         for (int k = 0; k < 3; ++k) {
             SCOPED_TRACE(text);
             EXPECT_EQ(compare_call(cached.context.get(), reading.context.get(), CallKind::quill, text, 0, 7, EDOM), "");
@@ -272,6 +279,97 @@ TEST(ExpressionCache, FindsTextsByAddressAndByBytes) {
         ASSERT_EQ(evaluate_at(context, buffer), 7.0);
         std::strcpy(buffer, c.text);
         for (int k = 0; k < 3; ++k) EXPECT_EQ(evaluate_at(context, buffer), c.value);
+    }
+}
+
+// A formula edited in place, in the buffer of a text already kept, runs
+// compiled again from its second evaluation; so does a text that gave up
+// many times (a host function under its name) once the table has changed
+// shape (an array under that name now).
+TEST(ExpressionCache, EditedBuffersAndChangedTablesGetTheFastPathBack) {
+    TestContext context;
+    quill_test::add_value(context, "x", 2.0);
+    char buffer[16] = "x*3+1";
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(evaluate_at(context, buffer), 7.0);
+    std::strcpy(buffer, "x*4+1");
+    long before = quill::testing::cache_answers();
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(evaluate_at(context, buffer), 9.0);
+    EXPECT_EQ(quill::testing::cache_answers() - before, 2);
+
+    double* f = quill_test::add_array(context, "f", 3);
+    f[1] = 5.0;
+    const char formula[] = "f(1)+x";
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(evaluate_at(context, formula), 7.0);
+    long calls = 0;
+    ASSERT_EQ(Quill_delete_param(context.get(), "f"), 1);
+    Quill_setfunc(context.get(), "f", 1, twice_host, reinterpret_cast<intptr_t>(&calls));
+    for (int k = 0; k < 20; ++k) ASSERT_EQ(evaluate_at(context, formula), 4.0);
+    ASSERT_EQ(calls, 20);
+    ASSERT_EQ(Quill_delete_userfunc(context.get(), "f"), 1);
+    f = quill_test::add_array(context, "f", 3);
+    ASSERT_NE(f, nullptr);
+    f[1] = 6.0;
+    before = quill::testing::cache_answers();
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(evaluate_at(context, formula), 8.0);
+    EXPECT_EQ(quill::testing::cache_answers() - before, 3);
+}
+
+// Constants rounded when a text was compiled (0.1, 1/3, 2^0.5, 1e23) are
+// not used under another rounding mode: the text then gives what reading it
+// under the mode in force gives, also after the mode is back.
+TEST(ExpressionCache, FollowsTheRoundingModeInForce) {
+    const char* texts[] = {"0.7+x", "1/3*x", "0.1*x", "2^0.5+x", "1e23+x", "x*3+1"};
+    const int modes[] = {FE_UPWARD, FE_TONEAREST, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST};
+    for (const char* text : texts) {
+        quill::testing::release_thread_cache();
+        Side cached;
+        Side reading;
+        for (int mode : modes) {
+            std::fesetround(mode);
+            for (int k = 0; k < 3; ++k) {
+                SCOPED_TRACE(std::string(text) + ", mode " + std::to_string(mode));
+                EXPECT_EQ(compare_call(cached.context.get(), reading.context.get(), CallKind::quill, text, 0), "");
+            }
+        }
+        Quill_fpreset();
+        EXPECT_EQ(compare_call(cached.context.get(), reading.context.get(), CallKind::quill, text, 0), "");
+    }
+    std::fesetround(FE_TONEAREST);
+}
+
+// A counted text of no bytes may be at a null address; once the thread keeps
+// texts it must still be read as the empty text, not compared with them.
+TEST(ExpressionCache, AnEmptyCountedTextAtNullIsTheEmptyText) {
+    TestContext context;
+    for (int k = 0; k < 3; ++k) context.eval("1+2");
+    for (int k = 0; k < 3; ++k) {
+        context.get()->result = 5.0;
+        EXPECT_EQ(Quill_n(context.get(), nullptr, 0), 0);
+        EXPECT_EQ(context.get()->result, 0.0);
+    }
+}
+
+// Out of contract, but the library must still not read outside the
+// caller's text: a host function that evaluates another text in the very
+// context it is called from moves the cursor into that text.
+double QUILL_CALL evaluate_inside(double* args, intptr_t, intptr_t*, intptr_t user_data) {
+    auto* context = reinterpret_cast<Quill_context*>(user_data);
+    context->expr_text = "1+2+3+4+5+6+7+8+9+10+11+12+13+14+15+16+17+18+19+20";
+    Quill(context);
+    return args[0];
+}
+
+TEST(ExpressionCache, AHostFunctionEvaluatingInItsCallersContextReadsNothingOutside) {
+    TestContext context;
+    Quill_setfunc(context.get(), "g", 1, evaluate_inside, reinterpret_cast<intptr_t>(context.get()));
+    for (int k = 0; k < 3; ++k) {
+        // A block of its own, exactly the text's size: the sanitizer builds
+        // see any byte read past it.
+        auto* text = static_cast<char*>(std::malloc(5));
+        std::memcpy(text, "g(1)", 5);
+        context.get()->expr_text = text;
+        Quill(context.get());
+        std::free(text);
     }
 }
 
