@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "basic_words.h"
 #include "char_classes.h"
 #include "memory.h"
 #include "same_name.h"

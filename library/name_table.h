@@ -124,10 +124,6 @@ inline double* assignment_target(Quill_entry* entry, uintptr_t kind, intptr_t po
     return position < 0 ? &entry->payload.value : element_at(*entry, position);
 }
 
-// True for the BASIC words, case ignored: the statement keywords and the
-// words inside statements (then, to, step). Defined beside the keyword table
-// in basic/prepare.cpp, from which the list is taken.
-bool is_basic_word(const char* name);
 
 // The name rules for a new name. Gives the bucket the name would go into, or
 // nullptr when the name is refused.

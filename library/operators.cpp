@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "char_classes.h"
-#include "evaluator.h"
 #include "result_codes.h"
 
 namespace quill {

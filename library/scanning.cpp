@@ -1,8 +1,8 @@
 // scanning.cpp - the helpers with which hosts take their statements apart.
 //
-// Owns the quoted-item rules (strings and character constants), the five
-// text-only scanners that use them and the three helpers that read values and
-// variable references through the evaluator. None of them reads past the NUL
+// The five text-only scanners, which step over quoted items by the rules of
+// quoted_items.h, and the three helpers that read values and variable
+// references through the evaluator. None of them reads past the NUL
 // that ends the text, whatever the text holds.
 
 #include "scanning.h"
@@ -18,48 +18,12 @@
 
 namespace quill {
 
-const char* skip_char_constant(const char* p) {
-    // The closing quote is looked for among the next three bytes only: that
-    // covers '', 'a', '\n' and 'ab'. A backslash escapes the byte behind it.
-    bool escaped = false;
-    for (int k = 1; k <= 3; ++k) {
-        char c = p[k];
-        if (c == 0) return p + k;
-        if (escaped) {
-            escaped = false;
-        } else if (c == '\\') {
-            escaped = true;
-        } else if (c == '\'') {
-            return p + k + 1;
-        }
-    }
-    // No constant after all: only the quote and the byte behind it are passed.
-    return p + 2;
-}
-
-const char* skip_string_body(const char* p) {
-    const char* q = p + 1;
-    while (*q != 0 && *q != '"') {
-        if (has_class(*q, CC_LEAD_BYTE)) {
-            if (q[1] == 0) return q + 1;
-            q += 2;
-        } else if (*q == '\'') {
-            q = skip_char_constant(q);
-        } else {
-            ++q;
-        }
-    }
-    return q;
-}
-
 namespace {
 
 // p is on a double or single quote; returns the position behind the item (or
 // the terminating NUL when the item is not closed).
 const char* skip_quoted(const char* p) {
-    if (*p == '\'') return skip_char_constant(p);
-    const char* end = skip_string_body(p);
-    return *end == '"' ? end + 1 : end;
+    return *p == '\'' ? skip_char_constant(p) : skip_string(p);
 }
 
 bool is_quote(char c) { return c == '"' || c == '\''; }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "basic_words.h"
 #include "char_classes.h"
 #include "compiled_expression.h"
 #include "name_table.h"
@@ -218,40 +219,9 @@ T* take_record(Quill_run& run) {
     return static_cast<T*>(take_memory(run, sizeof(T)));
 }
 
-// ---- scanning (prepare.cpp) -------------------------------------------------
-
-inline bool is_statement_end(char c) { return has_class(c, CC_STATEMENT_END); }
-inline bool is_blank_or_end(char c) { return has_class(c, CC_BLANK | CC_STATEMENT_END); }
-
-// Steps over one character: a lead byte and the byte after it (never the NUL).
-inline const char* step_char(const char* p) {
-    return (has_class(*p, CC_LEAD_BYTE) && p[1] != 0) ? p + 2 : p + 1;
-}
-
-// p on a single quote: the position after the character constant (always
-// at least one byte on, never past a line end).
-const char* skip_constant(const char* p);
-
-// p on a double quote: the position after the string (after its closing
-// quote, or at the NUL when it has none).
-const char* skip_string(const char* p);
-
-// True when p starts with word (lower case, length bytes) ignoring ASCII case
-// and the byte after it is a blank or a statement end.
-bool word_at(const char* p, const char* word, size_t length);
-
-// The first match of word at parenthesis depth 0, outside character
-// constants, preceded by a blank or standing at from; otherwise the
-// statement end.
-const char* find_word(const char* from, const char* word, size_t length);
-
-// The first statement end outside character constants, double-quoted strings
-// and double-byte characters. Line feeds inside double quotes are added to
-// *lines when lines is not null.
-const char* find_statement_end(const char* from, intptr_t* lines);
-
-// The first colon, line end or NUL, stepping by whole characters only.
-const char* find_plain_end(const char* from);
+// ---- scanning ----------------------------------------------------------------
+// Statement ends, words and quoted items: statement_scan.h and basic_words.h,
+// shared with the hosts.
 
 // Copies [from, to) as an expression text (stripped of white space outside
 // quoted items when the program asks for it) into the run's memory. nullptr

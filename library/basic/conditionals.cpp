@@ -37,7 +37,7 @@ intptr_t text_after_block_word(Quill_run& run, const char* p, intptr_t failure) 
 }  // namespace
 
 intptr_t prepare_if(Quill_run& run, const char* p) {
-    const char* then = find_word(p, "then", 4);
+    const char* then = find_word(p, then_word);
     if (is_statement_end(*then)) return code::if_without_then;
     intptr_t index = append_statement(run, STMT_IF);
     if (index == UNSET) return code::out_of_memory;
@@ -53,13 +53,13 @@ intptr_t prepare_if(Quill_run& run, const char* p) {
         return 0;
     }
 
-    if (word_at(part, "else", 4) || word_at(part, "endif", 5)) return code::else_after_then;
+    if (word_at(part, Keyword::else_word) || word_at(part, Keyword::endif_word)) return code::else_after_then;
     // The then-part is one statement; skip the records it will add.
     intptr_t target = index + 2;
     if (*part == '#' || word_at(part, "rem", 3)) target = index + 1;
     else if (word_at(part, "for", 3)) target = index + 3;
     run.stmts[index].target = target;
-    if (word_at(part, "if", 2)) {
+    if (word_at(part, Keyword::if_word)) {
         // The chain gets its target once, from the if that ends it, so a long
         // chain is walked once and not once per link.
         run.stmts[index].chained = 1;

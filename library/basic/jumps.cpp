@@ -3,7 +3,6 @@
 // before the program runs. The gosub stack holds the indices to return to.
 
 #include "basic/basic.h"
-#include "evaluator.h"
 #include "memory.h"
 #include "result_codes.h"
 #include "truncation.h"
@@ -71,11 +70,11 @@ intptr_t prepare_gosub(Quill_run& run, const char* p) { return prepare_label_ref
 
 intptr_t prepare_on(Quill_run& run, const char* p) {
     StmtKind kind = STMT_ON_GOTO;
-    const char* keyword = find_word(p, "goto", 4);
+    const char* keyword = find_word(p, Keyword::goto_word);
     size_t keyword_length = 4;
     if (is_statement_end(*keyword)) {
         kind = STMT_ON_GOSUB;
-        keyword = find_word(p, "gosub", 5);
+        keyword = find_word(p, Keyword::gosub_word);
         keyword_length = 5;
         if (is_statement_end(*keyword)) return code::on_without_goto;
     }

@@ -53,13 +53,13 @@ intptr_t prepare_for(Quill_run& run, const char* p) {
     loop->variable.name[0] = 0;
     run.stmts[head].detail.loop = loop;
 
-    const char* to = find_word(p, "to", 2);
+    const char* to = find_word(p, to_word);
     if (is_statement_end(*to)) return code::for_without_to;
     run.stmts[index].text = copy_expression(run, p, to);
     if (run.stmts[index].text == nullptr) return code::out_of_memory;
 
     const char* limit = skip_blanks(to + 2);
-    const char* step = find_word(limit, "step", 4);
+    const char* step = find_word(limit, step_word);
     run.stmts[head].text = copy_expression(run, limit, step);
     if (run.stmts[head].text == nullptr) return code::out_of_memory;
     const char* end = step;

@@ -1,7 +1,9 @@
 // prepare.cpp - reading the program text into prepared statements: the
-// scanners for statement ends, words and quoted items, the keyword table,
-// line counting, comments, user statements and assignments, and the checks
-// at the end of the text. Statement-specific steps live with their statements.
+// dispatch on keywords, line counting, comments, user statements and
+// assignments, and the checks at the end of the text. The scanners for
+// statement ends, words and quoted items and the keywords themselves are
+// the language's own (statement_scan.h, basic_words.h), shared with the
+// hosts. Statement-specific steps live with their statements.
 
 #include <array>
 #include <cstring>
@@ -14,29 +16,7 @@
 #include "scanning.h"
 
 namespace quill::basic {
-
-const char* skip_constant(const char* p) {
-    const char* after = skip_char_constant(p);
-    // A quote never hides a line end: a stray apostrophe before it would
-    // otherwise join two lines and put every later line number out by one.
-    for (const char* q = p + 1; q < after; ++q)
-        if (*q == '\n' || *q == '\r') return p + 1;
-    return after > p ? after : p + 1;
-}
-
-const char* skip_string(const char* p) {
-    const char* close = skip_string_body(p);
-    return *close == '"' ? close + 1 : close;
-}
-
 namespace {
-
-intptr_t count_line_feeds(const char* from, const char* to) {
-    intptr_t count = 0;
-    for (const char* p = from; p < to; ++p)
-        if (*p == '\n') ++count;
-    return count;
-}
 
 // The work copy must hold a text of length bytes and its NUL.
 void need_work_copy(Quill_run& run, size_t length) {
@@ -57,21 +37,7 @@ bool grow_statements(Quill_run& run) {
 // From after "#" or "rem" to the line end (or a colon when colons end
 // comments). No record is made.
 intptr_t prepare_comment(Quill_run& run, const char* p) {
-    for (;;) {
-        char c = *p;
-        if (c == 0 || c == '\r' || c == '\n') break;
-        if (c == ':' && run.comment_colon_ends) break;
-        if (c == '\'') {
-            p = skip_constant(p);
-        } else if (c == '"' && run.comment_quotes_protect) {
-            const char* after = skip_string(p);
-            run.line += count_line_feeds(p, after);
-            p = after;
-        } else {
-            p = step_char(p);
-        }
-    }
-    run.cursor = p;
+    run.cursor = find_comment_end(p, run.comment_colon_ends, run.comment_quotes_protect, &run.line);
     return 0;
 }
 
@@ -141,33 +107,31 @@ intptr_t prepare_assignment(Quill_run& run, const char* p) {
 
 using Step = intptr_t (*)(Quill_run&, const char*);
 
-struct Keyword {
-    const char* word;
-    size_t length;
+// Each keyword's step, in Keyword's order (basic_words.h).
+struct KeywordStep {
+    Keyword keyword;
     Step step;
 };
 
-// Tried in this order, so that the longer "endif" is seen before "end".
-constexpr Keyword keywords[] = {
-    {"continue", 8, prepare_continue},
-    {"restore", 7, prepare_restore},
-    {"return", 6, prepare_return},
-    {"break", 5, prepare_break},
-    {"endif", 5, prepare_endif},
-    {"gosub", 5, prepare_gosub},
-    {"data", 4, prepare_data},
-    {"else", 4, prepare_else},
-    {"goto", 4, prepare_goto},
-    {"next", 4, prepare_next},
-    {"read", 4, prepare_read},
-    {"skip", 4, prepare_skip},
-    {"dim", 3, prepare_dim},
-    {"end", 3, prepare_end},
-    {"for", 3, prepare_for},
-    {"rem", 3, prepare_comment},
-    {"if", 2, prepare_if},
-    {"on", 2, prepare_on},
+constexpr KeywordStep keyword_steps[] = {
+    {Keyword::continue_word, prepare_continue}, {Keyword::restore_word, prepare_restore},
+    {Keyword::return_word, prepare_return},     {Keyword::break_word, prepare_break},
+    {Keyword::endif_word, prepare_endif},       {Keyword::gosub_word, prepare_gosub},
+    {Keyword::data_word, prepare_data},         {Keyword::else_word, prepare_else},
+    {Keyword::goto_word, prepare_goto},         {Keyword::next_word, prepare_next},
+    {Keyword::read_word, prepare_read},         {Keyword::skip_word, prepare_skip},
+    {Keyword::dim_word, prepare_dim},           {Keyword::end_word, prepare_end},
+    {Keyword::for_word, prepare_for},           {Keyword::rem_word, prepare_comment},
+    {Keyword::if_word, prepare_if},             {Keyword::on_word, prepare_on},
 };
+
+constexpr bool steps_in_keyword_order() {
+    if (std::size(keyword_steps) != keyword_count) return false;
+    for (size_t k = 0; k < keyword_count; ++k)
+        if (static_cast<size_t>(keyword_steps[k].keyword) != k) return false;
+    return true;
+}
+static_assert(steps_in_keyword_order());
 
 // The keywords by their first letter, each letter's in table order, so a
 // statement is compared only with the keywords that can match it.
@@ -178,16 +142,12 @@ struct KeywordsOfLetter {
 
 constexpr auto keywords_by_letter = [] {
     std::array<KeywordsOfLetter, 26> table{};
-    for (size_t k = 0; k < std::size(keywords); ++k) {
-        KeywordsOfLetter& letter = table[static_cast<size_t>(keywords[k].word[0] - 'a')];
+    for (size_t k = 0; k < keyword_count; ++k) {
+        KeywordsOfLetter& letter = table[static_cast<size_t>(keyword_texts[k].word[0] - 'a')];
         letter.keyword[letter.count++] = static_cast<uint8_t>(k);
     }
     return table;
 }();
-
-// The words inside statements (if ... then, for ... to ... step), which the
-// statements find by find_word. No name may be one of these or a keyword.
-constexpr const char* clause_words[] = {"step", "then", "to"};
 
 bool has_statement_table(const Quill_run& run) {
     return run.statements != nullptr && run.statement_count >= 1;
@@ -198,8 +158,8 @@ intptr_t prepare_keyword_or_assignment(Quill_run& run, const char* p) {
     if (letter < 26) {
         const KeywordsOfLetter& candidates = keywords_by_letter[letter];
         for (uint8_t k = 0; k < candidates.count; ++k) {
-            const Keyword& keyword = keywords[candidates.keyword[k]];
-            if (word_at(p, keyword.word, keyword.length)) return keyword.step(run, p + keyword.length);
+            const KeywordText& keyword = keyword_texts[candidates.keyword[k]];
+            if (word_at(p, keyword)) return keyword_steps[candidates.keyword[k]].step(run, p + keyword.length);
         }
     }
     if (run.bare_user_statements && has_statement_table(run)) {
@@ -266,57 +226,6 @@ intptr_t check_end_of_text(Quill_run& run) {
 }
 
 }  // namespace
-
-// ---- scanners -----------------------------------------------------------------
-
-bool word_at(const char* p, const char* word, size_t length) {
-    for (size_t k = 0; k < length; ++k)
-        if (fold_case(p[k]) != static_cast<unsigned char>(word[k])) return false;
-    return is_blank_or_end(p[length]);
-}
-
-const char* find_word(const char* from, const char* word, size_t length) {
-    intptr_t depth = 0;
-    const char* p = from;
-    for (;;) {
-        char c = *p;
-        if (is_statement_end(c)) return p;
-        if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (c == '\'') {
-            p = skip_constant(p);
-            continue;
-        } else if (depth == 0 && (p == from || has_class(p[-1], CC_BLANK)) && word_at(p, word, length)) {
-            return p;
-        }
-        p = step_char(p);
-    }
-}
-
-const char* find_statement_end(const char* from, intptr_t* lines) {
-    const char* p = from;
-    for (;;) {
-        char c = *p;
-        if (is_statement_end(c)) return p;
-        if (c == '\'') {
-            p = skip_constant(p);
-        } else if (c == '"') {
-            const char* after = skip_string(p);
-            if (lines != nullptr) *lines += count_line_feeds(p, after);
-            p = after;
-        } else {
-            p = step_char(p);
-        }
-    }
-}
-
-const char* find_plain_end(const char* from) {
-    const char* p = from;
-    while (!is_statement_end(*p)) p = step_char(p);
-    return p;
-}
 
 char* copy_text(Quill_run& run, const char* from, const char* to) {
     return take_text(run, from, static_cast<size_t>(to - from));
@@ -473,15 +382,3 @@ void release_run(Quill_run& run) {
 }
 
 }  // namespace quill::basic
-
-namespace quill {
-
-bool is_basic_word(const char* name) {
-    for (const basic::Keyword& keyword : basic::keywords)
-        if (same_name(keyword.word, name)) return true;
-    for (const char* word : basic::clause_words)
-        if (same_name(word, name)) return true;
-    return false;
-}
-
-}  // namespace quill

@@ -23,6 +23,11 @@ TEST(JoinBraceBlocks, AcceptsAndRewritesTexts) {
         {"{ \"x\ny\" \n}", true, "  \"x\ny\"   "},
         {"\"}\" '}' '{'", true, "\"}\" '}' '{'"},
         {"{'\\'}'\n}", true, " '\\'}'  "},
+        // A quote near the end of the text covers what follows it, as the
+        // interpreter reads it: the same line is accepted last or not.
+        {"@print 1 '}", true, "@print 1 '}"},
+        {"@print 1 '}\nx = 1", true, "@print 1 '}\nx = 1"},
+        {"@print \"don't\" }", false, nullptr},
         // A block left open runs to the end of the text.
         {"{ a\nb", true, "  a b"},
         // The second byte of a double-byte character may be 0x7D, the code of "}".
