@@ -302,7 +302,7 @@ QUILL_API void QUILL_CALL Quill_fpreset(void);
 /* ---- Evaluation ----------------------------------------------------------- */
 
 /* Evaluates context->expr_text (not null) into context->result. 0 or a
-   negative code, with context->cursor where reading stopped. */
+   result code, with context->cursor where reading stopped. */
 QUILL_API intptr_t QUILL_CALL Quill(Quill_context *context);
 /* The same for length bytes of text, which need no NUL (text may be null
    when length is 0). expr_text is left as it was. */
@@ -311,14 +311,14 @@ QUILL_API intptr_t QUILL_CALL Quill_n(Quill_context *context, const char *text, 
 /* ---- Text scanning for host statements ------------------------------------ */
 
 /* Evaluates count comma-separated values at *text (an empty one is 0) and
-   moves *text past them. 0 or a negative code. */
+   moves *text past them. 0 or a result code. */
 QUILL_API intptr_t QUILL_CALL Quill_getargs(Quill_context *context, char **text,
                                             double *values, intptr_t count);
 /* The same for "(v, ...)" and moves *text past the ")". */
 QUILL_API intptr_t QUILL_CALL Quill_get_parenargs(Quill_context *context, char **text,
                                                   double *values, intptr_t count);
 /* Reads a variable reference at *text ("name", "name(i)", "name(i, j)")
-   into info and the indexes, and moves *text past it. 0 or a negative code. */
+   into info and the indexes, and moves *text past it. 0 or a result code. */
 QUILL_API intptr_t QUILL_CALL Quill_get_paramname(Quill_context *context, char **text,
                                                   Quill_varinfo *info, intptr_t *index1,
                                                   intptr_t *index2);
@@ -383,7 +383,7 @@ QUILL_API intptr_t QUILL_CALL Quill_delete_userfunc(Quill_context *context, cons
 
 /* ---- Assignment ----------------------------------------------------------- */
 
-/* Performs "target = expression". 0 or a negative code; info_out and the
+/* Performs "target = expression". 0 or a result code; info_out and the
    index outputs may be null and are written only on success. */
 QUILL_API intptr_t QUILL_CALL Quill_substitution(Quill_context *context, const char *text,
                                                  intptr_t temp_flag, Quill_varinfo *info_out,
@@ -396,8 +396,9 @@ QUILL_API intptr_t QUILL_CALL Quill_substitution_n(Quill_context *context, const
 
 /* ---- BASIC ---------------------------------------------------------------- */
 
-/* Prepares and runs program in context. 0 or a negative code, with
-   error_line and error_inner set in program. */
+/* Prepares and runs program in context. 0 or a result code (a handler's or
+   callback's own as it returned it), with error_line and error_inner set in
+   program. */
 QUILL_API intptr_t QUILL_CALL Quill_BASIC(Quill_context *context, Quill_program *program);
 
 /* ---- Result code messages ------------------------------------------------- */
