@@ -14,6 +14,8 @@ intptr_t QUILL_CALL Quill_setfunc(Quill_context* context, const char* name, intp
                                   Quill_host_function func, intptr_t user_data) {
     // Compared unsigned, so a negative count is refused as well.
     if (static_cast<uintptr_t>(arg_count) > QUILL_MAX_ARGUMENTS) return -1;
+    // A name without a body would be found by the evaluator and called: refuse it now.
+    if (func == nullptr) return -1;
     Quill_entry entry{};
     if (!set_entry_name(entry, name)) return -1;
     entry.attr = ATTR_FUNCTION;

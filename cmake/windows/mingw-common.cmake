@@ -17,6 +17,11 @@ set(CMAKE_C_COMPILER ${QUILL_MINGW_gcc})
 set(CMAKE_CXX_COMPILER ${QUILL_MINGW_g++})
 set(CMAKE_RC_COMPILER ${QUILL_MINGW_TRIPLE}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${QUILL_MINGW_TRIPLE})
+# Packages are searched only under the roots (below), never among the build
+# machine's own. The prefixes given in CMAKE_PREFIX_PATH hold Windows files
+# too (an installed quill64.dll, say): they are roots as well, so that
+# find_package looks in them as it does in a native build.
+list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -17,7 +17,7 @@ static void evaluate(const char *text) {
         printf("%s = %.15g\n", text, context.result);
         return;
     }
-    /* cursor is where reading stopped, at or just behind what failed. */
+    /* cursor is where reading stopped: see the guide for where that is. */
     Quill_get_message(code, message, sizeof message);
     printf("%s\n%*s^ error %d: %s\n", text, (int)(context.cursor - text), "", (int)code, message);
 }

@@ -51,10 +51,14 @@ extern "C" {
 
 /* ---- Result codes --------------------------------------------------------
    Every export that evaluates, assigns, scans or runs returns 0 on success or
-   one of these negative codes (Quill_get_message gives the text). -1..-32 are
-   the expression codes; -100 and below come from BASIC, which reports an
+   a result code: one of these negative ones (Quill_get_message gives the
+   text), or a code that a host function, statement or callback gave, passed
+   on unchanged whatever its value (so test for != QUILL_OK). -1..-32 are the
+   expression codes; -100 and below come from BASIC, which reports an
    expression's own code beside its wrapper code (-200 and below) in
-   error_inner. A host function or statement may return codes of its own. */
+   error_inner. An unknown name is QUILL_UNKNOWN_NAME, but one that ends in h
+   is read as a hexadecimal number: QUILL_BAD_HEXADECIMAL when its other
+   letters are not all hexadecimal digits. */
 enum Quill_result_code {
     QUILL_OK                        = 0,
     QUILL_SYNTAX_ERROR              = -1,
@@ -141,8 +145,15 @@ enum Quill_result_code {
 /* Body of a built-in function: reads its arguments, reports failures in errno. */
 typedef double (*Quill_builtin_function)(const double *args);
 
-/* A function registered by the host (Quill_setfunc). To fail it stores a
-   negative result code in *error_word; the returned value is then ignored.
+/* A function registered by the host (Quill_setfunc). *error_word is 0 on
+   entry. To fail it stores a negative result code there (the library's or
+   its own): the returned value is then ignored, and the evaluation stops
+   with that code, which Quill returns unchanged (in a program: error_inner
+   under the statement's code). Any nonzero value stops it so, a positive one
+   too, which callers that test for < 0 would take for success: store
+   negative codes. A returned value that is not finite fails with
+   QUILL_OVERFLOW when the part of the text that holds the call is worked
+   out. The library does not read errno after the call.
    It must not add or remove names in the context that is evaluating it:
    every insertion and removal moves the bucket arrays under the running
    evaluation. (The library looks again for an array it reads or writes after
@@ -230,10 +241,13 @@ typedef intptr_t (QUILL_CALL *Quill_assign_hook)(Quill_context *context, char *a
                                                  intptr_t temporary_variables,
                                                  intptr_t *out_code, void *assign_data);
 
-/* One statement that the host implements. */
+/* One statement that the host implements. A program calls it as "@name"
+   (blanks may follow the "@"; without the "@" when bare_user_statements is
+   on), and the name must be followed by a blank, a tab or the end of the
+   statement: "@name(1)" is no call of name. */
 typedef struct Quill_user_statement {
     const char *name;
-    intptr_t name_length;
+    intptr_t name_length;                /* the bytes of name that are compared */
     Quill_statement_handler handler;
     void *handler_data;
 } Quill_user_statement;
@@ -274,20 +288,23 @@ typedef struct Quill_program {
 QUILL_API intptr_t QUILL_CALL Quill_init(Quill_context *context);
 /* Frees every name of the context; it may be filled again with Quill_init. */
 QUILL_API void QUILL_CALL Quill_term(Quill_context *context);
-/* The library's version numbers; text holds the short form. */
+/* The library's version numbers; text holds the short form ("3.9.5 x64").
+   Any thread may call it, and Quill_getversion_fullstr, at any time. */
 QUILL_API void QUILL_CALL Quill_getversion(Quill_version *version);
 /* The same with the long form of the version in text. */
 QUILL_API void QUILL_CALL Quill_getversion_fullstr(Quill_version *version);
 /* Starts rnd's sequence again: the calling thread's, which every context
-   used on that thread draws from. */
+   used on that thread draws from. Each new thread starts from the same
+   fixed seed. */
 QUILL_API void QUILL_CALL Quill_srand(uint32_t seed);
-/* Puts the floating-point environment back to its defaults. */
+/* Puts the calling thread's floating-point environment (rounding,
+   exception masks, flags) back to its defaults. */
 QUILL_API void QUILL_CALL Quill_fpreset(void);
 
 /* ---- Evaluation ----------------------------------------------------------- */
 
 /* Evaluates context->expr_text (not null) into context->result. 0 or a
-   negative code, with context->cursor where reading stopped. */
+   result code, with context->cursor where reading stopped. */
 QUILL_API intptr_t QUILL_CALL Quill(Quill_context *context);
 /* The same for length bytes of text, which need no NUL (text may be null
    when length is 0). expr_text is left as it was. */
@@ -296,14 +313,14 @@ QUILL_API intptr_t QUILL_CALL Quill_n(Quill_context *context, const char *text, 
 /* ---- Text scanning for host statements ------------------------------------ */
 
 /* Evaluates count comma-separated values at *text (an empty one is 0) and
-   moves *text past them. 0 or a negative code. */
+   moves *text past them. 0 or a result code. */
 QUILL_API intptr_t QUILL_CALL Quill_getargs(Quill_context *context, char **text,
                                             double *values, intptr_t count);
 /* The same for "(v, ...)" and moves *text past the ")". */
 QUILL_API intptr_t QUILL_CALL Quill_get_parenargs(Quill_context *context, char **text,
                                                   double *values, intptr_t count);
 /* Reads a variable reference at *text ("name", "name(i)", "name(i, j)")
-   into info and the indexes, and moves *text past it. 0 or a negative code. */
+   into info and the indexes, and moves *text past it. 0 or a result code. */
 QUILL_API intptr_t QUILL_CALL Quill_get_paramname(Quill_context *context, char **text,
                                                   Quill_varinfo *info, intptr_t *index1,
                                                   intptr_t *index2);
@@ -357,7 +374,7 @@ QUILL_API void QUILL_CALL Quill_copy_paraminfo(Quill_context *destination,
 /* ---- Host functions and constants ----------------------------------------- */
 
 /* Registers a host function or a constant: 1, 0 when memory runs out, -1
-   when the name or argument count is refused. */
+   when the name or argument count is refused, or func is null. */
 QUILL_API intptr_t QUILL_CALL Quill_setfunc(Quill_context *context, const char *name,
                                             intptr_t arg_count, Quill_host_function func,
                                             intptr_t user_data);
@@ -368,7 +385,7 @@ QUILL_API intptr_t QUILL_CALL Quill_delete_userfunc(Quill_context *context, cons
 
 /* ---- Assignment ----------------------------------------------------------- */
 
-/* Performs "target = expression". 0 or a negative code; info_out and the
+/* Performs "target = expression". 0 or a result code; info_out and the
    index outputs may be null and are written only on success. */
 QUILL_API intptr_t QUILL_CALL Quill_substitution(Quill_context *context, const char *text,
                                                  intptr_t temp_flag, Quill_varinfo *info_out,
@@ -381,8 +398,9 @@ QUILL_API intptr_t QUILL_CALL Quill_substitution_n(Quill_context *context, const
 
 /* ---- BASIC ---------------------------------------------------------------- */
 
-/* Prepares and runs program in context. 0 or a negative code, with
-   error_line and error_inner set in program. */
+/* Prepares and runs program in context. 0 or a result code (a handler's or
+   callback's own as it returned it), with error_line and error_inner set in
+   program. */
 QUILL_API intptr_t QUILL_CALL Quill_BASIC(Quill_context *context, Quill_program *program);
 
 /* ---- Result code messages ------------------------------------------------- */
@@ -390,11 +408,13 @@ QUILL_API intptr_t QUILL_CALL Quill_BASIC(Quill_context *context, Quill_program 
 /* Copy the message of a result code (UTF-8) into buffer, truncated to fit and
    always NUL-terminated when buffer_size > 0. Returns the full length of the
    message in bytes, 0 for a code without a message. A null buffer only
-   measures. */
+   measures. Both lookups may be called from any thread at any time. */
 QUILL_API intptr_t QUILL_CALL Quill_get_message(intptr_t code, char *buffer, intptr_t buffer_size);
 
 /* The same for the expression codes -1..-32 only: the inner code that comes
-   with a BASIC wrapper code. Every other code gives 0 and an empty text. */
+   with a BASIC wrapper code. Every other code gives 0 and an empty text, so
+   a code in error_inner that came from a host function or hook is not worded
+   as if the evaluator had found it. */
 QUILL_API intptr_t QUILL_CALL Quill_get_inner_message(intptr_t code, char *buffer,
                                                       intptr_t buffer_size);
 

@@ -12,8 +12,14 @@
 #                   after which it gets SIGINT) and compare its output with
 #                   the file EXPECTED_OUTPUT and its exit status with
 #                   EXPECTED_STATUS
+# INSTALLED_FILES names what the installation must hold ("|" between them);
+# EXECUTABLE_SUFFIX is ".exe" in the Windows build, whose programs write
+# their lines with CR LF (the C runtime's text mode): their output is
+# compared with the CRs taken out.
 
 set(prefix ${WORK_DIR}/prefix)
+string(REPLACE "|" ";" INSTALLED_FILES "${INSTALLED_FILES}")
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -47,6 +53,9 @@ set(example_cxx_flags "${CXX_FLAGS} -Wall -Wextra -Werror")
 # Fails unless the text of file expected_file is exactly actual.
 function(check_output actual expected_file)
   file(READ ${expected_file} expected)
+  if(EXECUTABLE_SUFFIX STREQUAL ".exe")
+    string(REPLACE "\r\n" "\n" actual "${actual}")
+  endif()
   if(NOT actual STREQUAL expected)
     message(FATAL_ERROR "printed:\n${actual}\nexpected (${expected_file}):\n${expected}")
   endif()
@@ -55,8 +64,7 @@ endfunction()
 if(STEP STREQUAL "install")
   file(REMOVE_RECURSE ${prefix})
   run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-  foreach(installed include/quill.h ${INSTALL_LIBDIR}/lib${LIBRARY_NAME}.so
-          ${INSTALL_LIBDIR}/cmake/Quill/QuillConfig.cmake ${INSTALL_LIBDIR}/pkgconfig/${LIBRARY_NAME}.pc)
+  foreach(installed ${INSTALLED_FILES})
     if(NOT EXISTS ${prefix}/${installed})
       message(FATAL_ERROR "not installed: ${installed}")
     endif()
@@ -88,14 +96,20 @@ elseif(STEP STREQUAL "pkg_config")
   run(${pkg_config} --variable=libdir ${LIBRARY_NAME})
   string(STRIP "${output}" libdir)
   separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
-  run(${C_COMPILER} ${c_flags} -Wall -Wextra ${work}/source/main.c ${flags} -Wl,-rpath,${libdir}
-      -o ${work}/quill_consumer)
-  check_consumer(${work}/quill_consumer)
+  if(EXECUTABLE_SUFFIX STREQUAL ".exe")
+    # A Windows program finds its DLL beside itself (the guide says so).
+    file(COPY ${prefix}/bin/${LIBRARY_NAME}.dll DESTINATION ${work})
+  else()
+    set(run_path -Wl,-rpath,${libdir})
+  endif()
+  run(${C_COMPILER} ${c_flags} -Wall -Wextra ${work}/source/main.c ${flags} ${run_path}
+      -o ${work}/quill_consumer${EXECUTABLE_SUFFIX})
+  check_consumer(${work}/quill_consumer${EXECUTABLE_SUFFIX})
   # The command line that the embedding guide shows.
   separate_arguments(example_flags UNIX_COMMAND "${example_c_flags}")
-  run(${C_COMPILER} -std=c11 ${example_flags} ${EXAMPLES_DIR}/first.c ${flags} -Wl,-rpath,${libdir}
-      -o ${work}/first)
-  run(${EMULATOR} ${work}/first)
+  run(${C_COMPILER} -std=c11 ${example_flags} ${EXAMPLES_DIR}/first.c ${flags} ${run_path}
+      -o ${work}/first${EXECUTABLE_SUFFIX})
+  run(${EMULATOR} ${work}/first${EXECUTABLE_SUFFIX})
   check_output("${output}" ${EXPECTED_DIR}/first.out)
 
 elseif(STEP STREQUAL "add_subdirectory")
@@ -147,7 +161,7 @@ elseif(STEP STREQUAL "examples_build")
 elseif(STEP STREQUAL "example")
   set(work ${WORK_DIR}/examples)
   string(REPLACE "|" ";" arguments "${ARGUMENTS}")
-  set(command ${EMULATOR} ${work}/build/${EXAMPLE} ${arguments})
+  set(command ${EMULATOR} ${work}/build/${EXAMPLE}${EXECUTABLE_SUFFIX} ${arguments})
   set(input)
   if(INPUT)
     set(input INPUT_FILE ${EXPECTED_DIR}/${INPUT})

@@ -2,6 +2,7 @@
 // removal, and (through the evaluator) the calls.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -61,6 +62,13 @@ TEST_F(UserFunctions, SetfuncChecksTheArgumentCountAndTheName) {
     // A refused registration replaced nothing.
     EXPECT_EQ(quill::find_name(ctx(), "var")->attr, ATTR_SCALAR);
     EXPECT_EQ(quill::find_name(ctx(), "sin")->payload.function.is_user, 0);
+
+    // No function to call: refused, so that f(1) is an unknown name and not a
+    // call through a null pointer.
+    TableSnapshot before(*ctx());
+    EXPECT_EQ(Quill_setfunc(ctx(), "f", 1, nullptr, 0), -1);
+    EXPECT_TRUE(TableSnapshot(*ctx()) == before);
+    EXPECT_EQ(context.eval("f(1)").code, -21);
 }
 
 TEST_F(UserFunctions, RegisteredEntriesCarryTheHostsValues) {
@@ -183,7 +191,14 @@ double QUILL_CALL own_code(double*, intptr_t, intptr_t* error_word, intptr_t) {
     return 0.0;
 }
 
+double QUILL_CALL positive_code(double*, intptr_t, intptr_t* error_word, intptr_t) {
+    *error_word = 42;
+    return 1.0;
+}
+
 double QUILL_CALL infinite(double*, intptr_t, intptr_t*, intptr_t) { return 1e308 * 10; }
+
+double QUILL_CALL not_a_number(double*, intptr_t, intptr_t*, intptr_t) { return std::nan(""); }
 
 TEST_F(UserFunctions, HostFunctionsAreCalledWithTheirArgumentsInOrder) {
     CallLog log;
@@ -227,23 +242,48 @@ TEST_F(UserFunctions, CallFormsOfZeroAndThirtyTwoArguments) {
 TEST_F(UserFunctions, AFailingHostFunctionEndsTheEvaluationWithItsCode) {
     ASSERT_EQ(Quill_setfunc(ctx(), "stop", 1, interrupt, 0), 1);
     ASSERT_EQ(Quill_setfunc(ctx(), "own", 0, own_code, 0), 1);
+    ASSERT_EQ(Quill_setfunc(ctx(), "plus", 0, positive_code, 0), 1);
     ASSERT_EQ(Quill_setfunc(ctx(), "inf", 0, infinite, 0), 1);
+    ASSERT_EQ(Quill_setfunc(ctx(), "nan", 0, not_a_number, 0), 1);
     ASSERT_EQ(new_scalar(ctx(), "x"), 1);
     quill::find_name(ctx(), "x")->payload.value = 4.0;
     struct Case {
         const char* text;
         intptr_t code;
+        double value;
     };
-    for (Case c : {Case{"1 + stop(2)", -900}, Case{"own()", -3000}, Case{"inf()", -10}}) {
+    const Case cases[] = {
+        {"1 + stop(2)", -900, 0.0}, {"own()", -3000, 0.0},
+        // Any nonzero word fails the evaluation and comes back unchanged,
+        // a positive one too.
+        {"1 + plus()", 42, 0.0},
+        // A value that is not finite fails when its level ends, unless an
+        // operator of that level has made a number of it first.
+        {"inf()", -10, 0.0}, {"nan() + 1", -10, 0.0}, {"(nan()) > 1", -10, 0.0},
+        {"nan() > 1", 0, 0.0}, {"inf() > 1", 0, 1.0},
+    };
+    for (const Case& c : cases) {
         context->result = 7.0;
         quill_test::Evaluation result = context.eval(c.text);
         EXPECT_EQ(result.code, c.code) << c.text;
-        EXPECT_EQ(result.value, 0.0) << c.text;
+        EXPECT_EQ(result.value, c.value) << c.text;
     }
     TableSnapshot before(*ctx());
     EXPECT_EQ(Quill_substitution(ctx(), "x = stop(1)", 0, nullptr, nullptr, nullptr), -900);
     EXPECT_TRUE(TableSnapshot(*ctx()) == before);
     EXPECT_EQ(context.eval("x").value, 4.0);
+    EXPECT_EQ(Quill_substitution(ctx(), "x = plus()", 0, nullptr, nullptr, nullptr), 42);
+
+    // In a program the code is the inner code of the statement that failed.
+    const char source[] = "x = 5\ny = plus()";
+    Quill_program program{};
+    program.source = source;
+    program.source_length = sizeof source - 1;
+    program.if_stack_size = program.for_stack_size = program.gosub_stack_size = 1;
+    EXPECT_EQ(Quill_BASIC(ctx(), &program), -207);
+    EXPECT_EQ(program.error_line, 2);
+    EXPECT_EQ(program.error_inner, 42);
+    EXPECT_EQ(context.eval("x").value, 5.0);
 }
 
 TEST_F(UserFunctions, ADeletedFunctionIsUnknownUntilRegisteredAgain) {

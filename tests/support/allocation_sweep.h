@@ -200,6 +200,9 @@ inline Quill_varinfo variable(const char* name, intptr_t kind, intptr_t dim1 = 1
     return quill_test::varinfo(name, kind, dim1, dim2, temp);
 }
 
+// The body of the populated table's host functions, which are never called.
+inline double QUILL_CALL uncalled(double*, intptr_t, intptr_t*, intptr_t) { return 0.0; }
+
 // Variables in several buckets, some temporary, arrays among them, and host names.
 inline void populated(Quill_context* context) {
     const Quill_varinfo variables[] = {
@@ -209,8 +212,8 @@ inline void populated(Quill_context* context) {
     };
     for (const Quill_varinfo& info : variables) ASSERT_EQ(Quill_new_param(context, &info), 1) << info.name;
     ASSERT_EQ(Quill_setconst(context, "aconst", 2.5), 1);
-    ASSERT_EQ(Quill_setfunc(context, "afunc", 1, nullptr, 0), 1);
-    ASSERT_EQ(Quill_setfunc(context, "zfunc", 2, nullptr, 0), 1);
+    ASSERT_EQ(Quill_setfunc(context, "afunc", 1, uncalled, 0), 1);
+    ASSERT_EQ(Quill_setfunc(context, "zfunc", 2, uncalled, 0), 1);
 }
 
 }  // namespace quill_sweep
