@@ -105,7 +105,8 @@ build_all() {
   deb dev "$(dpkg --print-architecture)"
   # The 32-bit packages need the i386 Qt; install.sh provides it.
   if dpkg-query -W -f='${Status}' qt6-base-dev:i386 2>/dev/null | grep -q "install ok installed"; then
-    deb i386 i386
+    # GNUInstallDirs leaves the multiarch folder out of a cross build.
+    deb i386 i386 -DCMAKE_INSTALL_LIBDIR=lib/i386-linux-gnu
   else
     echo "package.sh: skipping the i386 packages: qt6-base-dev:i386 is not installed (scripts/install.sh)" >&2
   fi
@@ -249,6 +250,19 @@ check_zips() {
       echo "ok: a C program links against $(basename "$zip") as its README.txt says"
     else
       problem "a C program does not link against $(basename "$zip")"
+    fi
+    # qlrun.exe prints what qlrun prints, under Wine where it can run
+    # (the wrapper exits with 77 where it cannot; the Wine prefix is kept).
+    local output status
+    output=$(cd "$root/examples" &&
+             sh "$root/cmake/windows/wine-run.sh" "$bits" "$work/wine" "$scratch/$name/bin" \
+               "$scratch/$name/bin/qlrun.exe" primes.bas 2>"$scratch/wine.log") && status=0 || status=$?
+    if [ $status -eq 77 ]; then
+      echo "skipped: qlrun.exe of $(basename "$zip"): $(cat "$scratch/wine.log")"
+    elif [ $status -ne 0 ] || [ "$output" != "$(cat "$root/tests/hosts/expected/primes.out")" ]; then
+      problem "qlrun.exe of $(basename "$zip") ended with $status and printed: $output"
+    else
+      echo "ok: qlrun.exe of $(basename "$zip") runs primes.bas under Wine"
     fi
     rm -rf "$scratch"
   done
