@@ -67,7 +67,7 @@ deb() {
     cmake --preset "$preset" -B "$work/$arch" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
       -DQUILL_BUILD_TESTS=OFF -DQUILL_PACKAGING=ON "$@" >"$work/$arch.configure.log"
     cmake --build "$work/$arch" -j "$jobs" >"$work/$arch.build.log"
-    cpack --config "$work/$arch/CPackConfig.cmake" -B "$work/$arch/cpack" >"$work/$arch.cpack.log"
+    cpack --config "$work/$arch/CPackConfig.cmake" -B "$work/$arch/cpack" >"$work/$arch.cpack.log" 2>&1
   ) || fail "the $arch packages failed; see $work/$arch.*.log"
   cp "$work/$arch/cpack/"*.deb "$dist/"
 }
