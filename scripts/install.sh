@@ -7,10 +7,11 @@
 #                                       Windows under Wine)
 #   scripts/install.sh --bench          also the benchmark peers
 #   scripts/install.sh --fuzz           also clang and libFuzzer
-#   scripts/install.sh --bench --fuzz   both
+#   scripts/install.sh --package        also what scripts/package.sh uses
+#   scripts/install.sh --bench --fuzz   both (any options combine)
 set -euo pipefail
 
-usage() { sed -n '5,10s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '5,11s/^# \{0,1\}//p' "$0"; }
 
 base=(
   build-essential g++ cmake pkg-config ccache python3
@@ -26,6 +27,9 @@ base=(
   # The Windows builds (presets win64 and win32): MinGW-w64 with POSIX
   # threads, and Wine to run the 64-bit tests.
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64
+  # A locale whose decimal point is a comma, for the test that literals
+  # read the same in it (the locale itself is generated below).
+  locales
 )
 # scripts/bench.sh: Google Benchmark, the peers it runs beside Quill, and
 # valgrind for the instruction counts of docs/benchmarks.md, GNU time for
@@ -33,12 +37,17 @@ base=(
 bench=(libbenchmark-dev libmuparser-dev liblua5.4-dev lua5.4 yabasic bwbasic valgrind time)
 # The fuzz preset and scripts/fuzz.sh: clang with libFuzzer's runtime.
 fuzz=(clang-14 libclang-rt-14-dev)
+# scripts/package.sh: CPack's dependency list (dpkg-shlibdeps, file), the
+# checks of the packages (lintian, desktop-file-validate) and man, which
+# the check asks for the installed pages.
+package=(dpkg-dev file lintian desktop-file-utils man-db)
 
 packages=("${base[@]}")
 for argument in "$@"; do
   case "$argument" in
     --bench) packages+=("${bench[@]}") ;;
     --fuzz) packages+=("${fuzz[@]}") ;;
+    --package) packages+=("${package[@]}") ;;
     -h|--help) usage; exit 0 ;;
     *) echo "install.sh: unknown option '$argument'" >&2; usage >&2; exit 2 ;;
   esac
@@ -52,13 +61,18 @@ for package in "${packages[@]}"; do
 done
 i386_missing=0
 dpkg --print-foreign-architectures | grep -qx i386 || i386_missing=1
+# The comma-decimal locale (de_DE.UTF-8); locale -a lists it as de_DE.utf8.
+comma_locale=de_DE.UTF-8
+locale_missing=0
+locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' || locale_missing=1
 
-if [ ${#missing[@]} -eq 0 ] && [ $i386_missing -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ $i386_missing -eq 0 ] && [ $locale_missing -eq 0 ]; then
   exit 0
 fi
 if [ "$(id -u)" -ne 0 ]; then
   wanted="${missing[*]:-}"
   [ $i386_missing -eq 1 ] && wanted="$wanted (and the i386 architecture enabled)"
+  [ $locale_missing -eq 1 ] && wanted="$wanted (and the locale $comma_locale generated)"
   echo "install.sh: must run as root to install: $wanted" >&2
   echo "install.sh: run it again with sudo, e.g. sudo scripts/install.sh $*" >&2
   exit 1
@@ -68,8 +82,14 @@ fi
 [ $i386_missing -eq 1 ] && dpkg --add-architecture i386
 
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
 if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update -qq
   echo "install.sh: installing ${missing[*]}"
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ $locale_missing -eq 1 ]; then
+  # Added to the list that locale-gen keeps, so that a later locale-gen keeps it too.
+  echo "install.sh: generating the locale $comma_locale"
+  grep -qx "$comma_locale UTF-8" /etc/locale.gen 2>/dev/null || echo "$comma_locale UTF-8" >>/etc/locale.gen
+  locale-gen >/dev/null
 fi

@@ -24,6 +24,10 @@ function(quill_windows_dll target)
     VERBATIM)
   target_sources(${target} PRIVATE ${link_def})
   set_target_properties(${target} PROPERTIES PREFIX "")
+  # The exports as callers name them, beside the import library: enough for
+  # another linker (or dlltool) to make an import library of its own.
+  install(FILES ${import_def} DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME ${QUILL_LIBRARY_NAME}.def
+    COMPONENT dev)
 
   if(bits EQUAL 32)
     find_program(QUILL_DLLTOOL NAMES ${QUILL_MINGW_TRIPLE}-dlltool dlltool REQUIRED)

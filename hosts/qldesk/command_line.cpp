@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "quill_version.h"
+
 namespace qldesk {
 
 const char* const usage_text =
@@ -12,7 +14,10 @@ const char* const usage_text =
     "  FILE        put FILE's full path into the source file name field\n"
     "  --run FILE  also run FILE once the dialog is shown\n"
     "  -h, --help  show this text\n"
+    "  --version   show qldesk's version\n"
     "Without FILE the field shows the file of the last run.\n";
+
+const char* const version_text = "qldesk (Quill) " QUILL_VERSION_TEXT "\n";
 
 namespace {
 
@@ -39,6 +44,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             line.run_at_start = true;
         } else if (is_option && (argument == "--help" || argument == "-h")) {
             line.action = CommandLine::Action::help;
+        } else if (is_option && argument == "--version") {
+            line.action = CommandLine::Action::version;
         } else if (is_option) {
             return usage_error("unknown option " + std::string(argument));
         } else if (file_named) {

@@ -14,11 +14,15 @@
 #include "main_dialog.h"
 
 int main(int argc, char** argv) {
-    // --help is answered before Qt starts, so that it needs no display.
+    // --help and --version are answered before Qt starts, so that they need no display.
     for (int index = 1; index < argc; ++index) {
         if (std::strcmp(argv[index], "--") == 0) break;
         if (std::strcmp(argv[index], "--help") == 0 || std::strcmp(argv[index], "-h") == 0) {
             std::fputs(qldesk::usage_text, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[index], "--version") == 0) {
+            std::fputs(qldesk::version_text, stdout);
             return 0;
         }
     }

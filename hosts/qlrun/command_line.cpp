@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "quill_version.h"
+
 namespace qlrun {
 
 const char* const usage_text =
@@ -17,8 +19,11 @@ const char* const usage_text =
     "  -s, --status    exit with status 1 when the program fails or cannot be\n"
     "                  run (file unreadable, wrong braces); 0 otherwise\n"
     "  -h, --help      show this text\n"
+    "      --version   show qlrun's version\n"
     "\n"
     "Without -s the exit status is 0 after every run, also a failed one.\n";
+
+const char* const version_text = "qlrun (Quill) " QUILL_VERSION_TEXT "\n";
 
 namespace {
 
@@ -63,6 +68,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             line.status = true;
         } else if (is_option && argument == "--help") {
             line.action = CommandLine::Action::help;
+        } else if (is_option && argument == "--version") {
+            line.action = CommandLine::Action::version;
         } else if (is_option && argument[1] != '-') {
             for (char letter : argument.substr(1))
                 if (!set_short_option(line, letter))

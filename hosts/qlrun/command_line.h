@@ -7,7 +7,7 @@
 namespace qlrun {
 
 struct CommandLine {
-    enum class Action { run, help, usage_error };
+    enum class Action { run, help, version, usage_error };
     Action action = Action::run;
     std::string file = "test.txt";  // "-" reads the program from standard input
     bool messages = false;          // -m: explain a failure for a person
@@ -21,5 +21,8 @@ CommandLine parse_command_line(int argc, const char* const* argv);
 
 // The --help text, which also ends a usage error on standard error.
 extern const char* const usage_text;
+
+// The --version text: the program and the version of the Quill it belongs to.
+extern const char* const version_text;
 
 }  // namespace qlrun

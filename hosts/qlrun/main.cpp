@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
         std::fputs(qlrun::usage_text, stdout);
         return 0;
     }
+    if (command.action == qlrun::CommandLine::Action::version) {
+        std::fputs(qlrun::version_text, stdout);
+        return 0;
+    }
     if (command.action == qlrun::CommandLine::Action::usage_error) {
         std::fprintf(stderr, "qlrun: %s\n", command.problem.c_str());
         std::fputs(qlrun::usage_text, stderr);

@@ -42,6 +42,7 @@ TEST(QlrunCommandLine, ReadsOptionsAndOneFile) {
         {{"-m", "--", "--"}, A::run, "--", true, false},
         {{"-h"}, A::help, "test.txt", false, false},
         {{"prog.bas", "--help"}, A::help, "prog.bas", false, false},
+        {{"--version"}, A::version, "test.txt", false, false},
         {{"a.bas", "b.bas"}, A::usage_error, "test.txt", false, false},
         {{"-", "-"}, A::usage_error, "test.txt", false, false},
         {{"-q"}, A::usage_error, "test.txt", false, false},

@@ -174,6 +174,11 @@ TEST_F(Qlrun, RunsTheFileNamedOnItsCommandLine) {
         EXPECT_NE(help.output.find("--status"), std::string::npos);
         EXPECT_TRUE(exited_with(help.status, 0));
     }
+
+    // The version is the one project() names.
+    Outcome version = run({"--version"});
+    EXPECT_EQ(version.output, "qlrun (Quill) " QUILL_PROJECT_VERSION "\n");
+    EXPECT_TRUE(exited_with(version.status, 0));
 }
 
 TEST_F(Qlrun, CtrlCStopsARunawayProgramAndKeepsWhatItPrinted) {

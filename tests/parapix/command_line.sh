@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# command_line.sh - parapix's command line, on the real program: --help and
-# -h answer before Qt starts, so they need no display; an argument that is
+# command_line.sh - parapix's command line, on the real program: --help, -h
+# and --version answer before Qt starts, so they need no display; an argument that is
 # neither Qt's nor Parapix's is refused with status 2 and the usage, also
 # behind Qt's own options, which still work.
 #
-#   command_line.sh PARAPIX
+#   command_line.sh PARAPIX VERSION
 set -uo pipefail
-parapix=$1
+parapix=$1 version=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # No basic_mt.bas here: a Parapix that started anyway would wait on its
@@ -40,10 +40,11 @@ check() {
     fi
 }
 
-usage='usage: parapix [-h | --help]'
+usage='usage: parapix [-h | --help | --version]'
 check 0 "$usage" "" --help
 check 0 "$usage" "" -h
 check 0 "$usage" "" -platform offscreen --help
+check 0 "parapix (Quill) $version" "" --version
 check 2 "" "parapix: unknown argument basic_mt.bas" -platform offscreen basic_mt.bas
 check 2 "" "parapix: unknown argument --threads" --platform offscreen --threads
 # The usage follows the refusal.
