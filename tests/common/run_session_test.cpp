@@ -5,15 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "posted_calls.h"
 #include "run_session.h"
 #include "stop_request.h"
 
@@ -21,53 +19,14 @@ namespace {
 
 using quill::host::RunSession;
 
-class FakeView final : public quill::host::RunView {
+class FakeView final : public quill::host::RunView, public quill_test::PostedCalls {
 public:
-    void post(std::function<void()> call) override {
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(call));
-        }
-        posted_.notify_all();
-    }
+    void post(std::function<void()> call) override { PostedCalls::post(std::move(call)); }
     void on_output(const std::string& text) override { outputs.push_back(text); }
     void on_end(intptr_t result) override { ends.push_back(result); }
 
-    // Delivers posted calls until condition holds; false after 10 s.
-    template <typename Condition>
-    bool deliver_until(Condition condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition()) {
-            std::unique_lock lock(mutex_);
-            if (!posted_.wait_until(lock, deadline, [&] { return !queue_.empty(); })) return false;
-            auto call = std::move(queue_.front());
-            queue_.pop_front();
-            lock.unlock();
-            call();
-        }
-        return true;
-    }
-    // Runs every call posted so far.
-    void deliver_all() {
-        std::deque<std::function<void()>> calls;
-        {
-            std::lock_guard lock(mutex_);
-            calls.swap(queue_);
-        }
-        for (auto& call : calls) call();
-    }
-    size_t queued() {
-        std::lock_guard lock(mutex_);
-        return queue_.size();
-    }
-
     std::vector<std::string> outputs;
     std::vector<intptr_t> ends;
-
-private:
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<std::function<void()>> queue_;
 };
 
 quill::host::SourceText text(std::string_view program) { return *quill::host::copy_source(program); }
