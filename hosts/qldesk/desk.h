@@ -33,9 +33,10 @@ namespace qldesk {
 
 // What the desk tells a person: the state of its buttons, its messages, and
 // pause's question. A desk shows message boxes over its main window (caption
-// "QL BASIC") unless it is given other messages: the main dialog adds its
-// buttons to the boxes, and tests record everything instead of answering
-// boxes. Everything is called on the GUI thread.
+// "QL BASIC") unless it is given other messages: the main dialog is such
+// boxes over itself that also show the state of its buttons, and tests
+// record everything instead of answering boxes. Everything is called on the
+// GUI thread.
 class DeskMessages {
 public:
     virtual ~DeskMessages() = default;
