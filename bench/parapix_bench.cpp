@@ -28,16 +28,15 @@ void BM_ThreeThreads(benchmark::State& state) {
     for (auto _ : state) {
         Canvas canvas;
         EndMessages messages;
-        ProgramThreads programs(source.text.get(), source.length, canvas);
-        if (!programs.start(messages)) {
+        ProgramThreads programs(source.text.get(), source.length, canvas, messages);
+        if (!programs.start()) {
             state.SkipWithError("the threads could not start");
             break;
         }
         messages.wait_for(thread_count);
-        programs.wait_for_threads(quill::platform::wait_forever);
         programs.release();
         for (int index = 0; index < thread_count; ++index)
-            if (programs.slot(index).result != 0) state.SkipWithError("the program failed");
+            if (programs.result(index) != 0) state.SkipWithError("the program failed");
         if (canvas.write_count() != uint64_t{canvas_width} * canvas_height)
             state.SkipWithError("not every pixel was drawn");
     }
@@ -45,22 +44,28 @@ void BM_ThreeThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreeThreads)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
 
+// The same program in one session of one run, which draws every row.
 void BM_OneThread(benchmark::State& state) {
     const auto& source = example();
     for (auto _ : state) {
         Canvas canvas;
-        quill::platform::Event stop_event;
+        EndMessages messages;
         Quill_user_statement pset = pset_entry(canvas);
         Quill_context context{};
         Quill_program program{};
-        if (Quill_init(&context) < 1 || !set_up_names(context, 0, 1)) {
+        quill::host::RunSession session(messages, {{&context, &program}});
+        auto text = quill::host::copy_source(std::string_view(source.text.get(), source.length));
+        if (!session.open() || !set_up_names(context, 0, 1) || !text) {
             state.SkipWithError("no context");
             break;
         }
-        set_up_program(program, source.text.get(), source.length, stop_event, pset);
-        intptr_t result = Quill_BASIC(&context, &program);
-        Quill_term(&context);
-        if (result != 0) state.SkipWithError("the program failed");
+        set_up_program(program, pset);
+        if (!session.start(std::move(*text))) {
+            state.SkipWithError("the thread could not start");
+            break;
+        }
+        session.join_runs();
+        if (session.result() != 0) state.SkipWithError("the program failed");
         if (canvas.write_count() != uint64_t{canvas_width} * canvas_height)
             state.SkipWithError("not every pixel was drawn");
     }

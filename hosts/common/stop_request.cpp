@@ -2,12 +2,12 @@
 
 #include "stop_request.h"
 
-#include "event.h"
+#include "run_session.h"
 
 namespace quill::host {
 
 intptr_t QUILL_CALL check_stop(Quill_context*, void* host_data) {
-    return static_cast<const quill::platform::Event*>(host_data)->is_set() ? stop_requested : 0;
+    return static_cast<const RunSession*>(host_data)->stop_set() ? stop_requested : 0;
 }
 
 }  // namespace quill::host

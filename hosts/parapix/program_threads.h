@@ -1,60 +1,47 @@
-// program_threads.h - the heart of Parapix without its window: three thread
-// slots, each with its own context and program record over one shared
-// program text, the threads that run them, the stop event, the count of
-// finished threads, the report, and the close protocol.
+// program_threads.h - the heart of Parapix without its window: three slots,
+// each with its own context and program record, run by one run session over
+// one copy of the program text, with one stop flag for all three; the
+// report, and the close protocol.
 //
 // The window's thread owns this object and is the only one that calls it.
 // The program threads touch only their own slot, the read-only text, the
-// canvas (under its lock) and the stop event, and tell the window that they
-// ended only by posting a message through EndNotice.
+// canvas (under its lock) and the stop flag, and tell the window that they
+// ended only through the session's view: its on_end comes once all three
+// have ended.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <string_view>
 
 #include "canvas.h"
-#include "event.h"
 #include "quill.h"
-#include "run_thread.h"
+#include "run_session.h"
 
 namespace parapix {
 
 inline constexpr int thread_count = 3;
 
-// How a program thread tells the window that it has ended: a posted
-// message, handled later on the window's thread. Must be callable from any
-// thread.
-class EndNotice {
-public:
-    virtual void post_thread_ended() = 0;
-
-protected:
-    ~EndNotice() = default;
-};
-
 struct ThreadSlot {
-    EndNotice* window = nullptr;
-    int64_t result = 0;
     Quill_context context{};
     Quill_program program{};
 };
 
 // The names one thread's programs see (mkrgb, win_width, win_height,
-// thread_cnt, thread_id) and reject_hex_names; false when a registration
-// fails. Parapix runs three threads; the benchmark also runs the same
-// program on one thread that draws every row.
+// thread_cnt, thread_id); false when a registration fails. Parapix runs
+// three threads; the benchmark also runs the same program on one thread that
+// draws every row.
 bool set_up_names(Quill_context& context, int thread_id, int thread_cnt = thread_count);
 
 // The statement table entry of pset, drawing into canvas.
 Quill_user_statement pset_entry(Canvas& canvas);
 
-// The program record of a slot: source and length, stacks of 16, the stop
-// check as on_start and on_poll, the one statement pset.
-void set_up_program(Quill_program& program, const char* source, size_t length,
-                    quill::platform::Event& stop_event, Quill_user_statement& pset_entry);
+// What Parapix adds to a program record that its run session has set up:
+// a program that ends inside a subroutine is fine, the stop check runs
+// before the first statement too, and the one statement is pset.
+void set_up_program(Quill_program& program, Quill_user_statement& pset_entry);
 
 // Starts a thread that runs body; tests put a failing one in its place.
 using quill::host::launch_std_thread;
@@ -62,29 +49,27 @@ using quill::host::ThreadLauncher;
 
 class ProgramThreads {
 public:
-    // source: length bytes followed by a NUL; it must outlive this object.
-    ProgramThreads(const char* source, size_t length, Canvas& canvas);
+    // source: length bytes; it is copied when the threads start. window hears
+    // of the end of the three programs.
+    ProgramThreads(const char* source, size_t length, Canvas& canvas, quill::host::RunView& window);
     // Stops and waits for threads that still run, then releases the contexts.
-    ~ProgramThreads();
+    ~ProgramThreads() = default;
     ProgramThreads(const ProgramThreads&) = delete;
     ProgramThreads& operator=(const ProgramThreads&) = delete;
 
     // Sets up the three contexts and program records, creates the threads
-    // suspended and resumes them in the order 0, 1, 2. On failure nothing is
+    // held and releases them in the order 0, 1, 2. On failure nothing is
     // left running or allocated and false comes back.
-    bool start(EndNotice& window, const ThreadLauncher& launch = launch_std_thread);
+    bool start(const ThreadLauncher& launch = launch_std_thread);
 
     // A click: every program ends at its next check with -900.
-    void request_stop() { stop_event_.set(); }
-    bool stop_requested() const { return stop_event_.is_set(); }
-
-    // The window got one end message. True when it was the third.
-    bool thread_ended() { return ++finished_count_ == thread_count; }
-    int finished_count() const { return finished_count_; }
+    void request_stop() { session_.request_stop(); }
+    bool stop_requested() const { return session_.stop_set(); }
+    bool running() const { return session_.running(); }
 
     // Waits up to milliseconds for every thread to end (wait_forever waits
     // without limit); true when none runs any more.
-    bool wait_for_threads(uint32_t milliseconds);
+    bool wait_for_threads(uint32_t milliseconds) { return session_.wait_for_end(milliseconds); }
 
     // Once wait_for_threads said true: joins the threads and releases the
     // three contexts. Safe to call more than once.
@@ -92,27 +77,18 @@ public:
 
     // One line per slot, slot 0 first:
     // "Thread 0 : line    12  ret  -900   ql_ret 0\r\n". Read it only
-    // after the third end message has arrived.
+    // once the window has heard of the end.
     std::string report() const;
 
     const ThreadSlot& slot(int index) const { return slots_[index]; }
+    intptr_t result(int index) const { return session_.result(index); }
 
 private:
-    bool set_up_slot(int index, EndNotice& window);
-    void release_contexts(int count);
-    void run_thread_main(int index);
-
-    const char* source_;
-    size_t source_length_;
-    Canvas& canvas_;
-    quill::platform::Event stop_event_;
+    std::string_view source_;
     Quill_user_statement pset_entry_;
     std::array<ThreadSlot, thread_count> slots_;
-    // Created held (suspended), released in order; their ends are what the
-    // window's thread waits on with a time-out.
-    std::array<quill::host::RunThread, thread_count> runs_;
-    int contexts_set_up_ = 0;
-    int finished_count_ = 0;
+    // Last: it stops and waits for the threads before the slots go.
+    quill::host::RunSession session_;
 };
 
 }  // namespace parapix

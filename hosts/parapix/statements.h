@@ -1,6 +1,6 @@
 // statements.h - what programs call in Parapix: the function mkrgb, the
 // statement pset, and check_stop, the start and poll callback that ends a
-// program once the stop event is set.
+// program once the run session's stop flag is set.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,8 @@ double QUILL_CALL mkrgb(double* arg_values, intptr_t arg_count, intptr_t* error_
 intptr_t QUILL_CALL pset_statement(Quill_context* context, char* args, uintptr_t args_length,
                                    void* handler_data);
 
-// on_start and on_poll: -900 once the stop event (host_data) is set, as in
-// every host.
+// on_start and on_poll: -900 once the stop flag of the run session
+// (host_data) is set, as in every host.
 using quill::host::check_stop;
 
 // The code with which a stopped program ends.

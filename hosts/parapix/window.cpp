@@ -68,7 +68,7 @@ private:
 std::unique_ptr<Window> Window::create(const char* source, size_t length,
                                        const ThreadLauncher& launch) {
     std::unique_ptr<Window> window(new Window(source, length));
-    if (!window->programs_->start(*window, launch)) return nullptr;
+    if (!window->programs_->start(launch)) return nullptr;
     window->refresh_timer_.start(refresh_interval_ms);
     return window;
 }
@@ -77,7 +77,8 @@ Window::Window(const char* source, size_t length)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       screen_(canvas_width, canvas_height, QImage::Format_RGB32),
-      programs_(std::make_unique<ProgramThreads>(source, length, canvas_)) {
+      programs_(std::make_unique<ProgramThreads>(source, length, canvas_,
+                                                 static_cast<quill::host::RunView&>(*this))) {
     setWindowTitle(QStringLiteral("Parapix"));
     setFixedSize(canvas_width, canvas_height);
     setCursor(Qt::ArrowCursor);
@@ -91,9 +92,9 @@ Window::~Window() {
     programs_.reset();
 }
 
-void Window::post_thread_ended() {
-    // Posted message: runs later on the window's thread.
-    QMetaObject::invokeMethod(this, [this] { thread_ended(); }, Qt::QueuedConnection);
+void Window::post(std::function<void()> call) {
+    // Posted message: runs later on the window's thread; dropped with it.
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
 
 void Window::refresh() {
@@ -108,8 +109,8 @@ void Window::release_surface() {
     surface_held_ = false;
 }
 
-void Window::thread_ended() {
-    if (!programs_->thread_ended() || !surface_held_) return;
+void Window::on_end(intptr_t) {
+    if (!surface_held_) return;
     release_surface();
     // The last thread may end between two tries of a close; the close comes next.
     if (closing_) return;

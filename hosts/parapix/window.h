@@ -1,7 +1,7 @@
 // window.h - the Parapix window: shows the shared picture at 640 x 480,
 // forwards a click (stop every program) and the close box (the close
-// protocol of ProgramThreads), and shows the report, centred on it, when the
-// third program thread has ended and the window is on the screen.
+// protocol of ProgramThreads), and shows the report, centred on it, when
+// every program thread has ended and the window is on the screen.
 // Everything it decides is asked of ProgramThreads.
 #pragma once
 
@@ -15,7 +15,7 @@
 
 namespace parapix {
 
-class Window final : public QWidget, private EndNotice {
+class Window final : public QWidget, private quill::host::RunView {
 public:
     // Makes the window and starts the programs over source (which must
     // outlive the window). Nothing when the picture, a context or a thread
@@ -40,8 +40,10 @@ protected:
 
 private:
     Window(const char* source, size_t length);
-    void post_thread_ended() override;
-    void thread_ended();
+    // The run session's view: its calls come onto this window's thread, and
+    // the end once all three programs have ended.
+    void post(std::function<void()> call) override;
+    void on_end(intptr_t result) override;
     void refresh();
     void release_surface();
     void show_report_when_on_screen();

@@ -1,10 +1,11 @@
-// desk.cpp - the run cycle of qldesk: opening and closing, start_run,
-// run_thread_main, finish_run and stop requests.
+// desk.cpp - the run cycle of qldesk: opening and closing, start_run, the
+// run on its thread, the end of a run and stop requests; and the message
+// boxes.
 //
-// Threads meet only where the design says: the stop event (GUI -> run
-// thread, with the closing flag beside it when the desk goes), queued calls
-// onto receiver_ (run thread -> GUI), the answer of a pause box (GUI -> run
-// thread), and the join of a thread that has already posted its end.
+// Threads meet only where the design says: the run session's stop flag (GUI
+// -> run thread), queued calls onto receiver_ (run thread -> GUI), the answer
+// to pause (GUI -> run thread), and the join of a thread that has already
+// posted its end.
 
 #include "desk.h"
 
@@ -37,69 +38,87 @@ const QString caption = QStringLiteral("QL BASIC");
 // Words of the statements' arguments that may not become variables.
 const char* reserved_words[] = {"as", "input", "output", "append", "chr", "insspc", "str"};
 
-// The messages as message boxes over the main dialog.
-class MessageBoxes final : public DeskMessages {
-public:
-    explicit MessageBoxes(const host_state& state) : state_(state) {}
-
-    void show_failure(const char* text) override {
-        quill::platform::message_box(state_.main_window, QString::fromUtf8(text), caption,
-                                     QMessageBox::Critical);
-    }
-    void show_run_failure(intptr_t result, const Quill_program& program) override {
-        errormes_V39(state_.main_window, result, &program, "QL BASIC");
-    }
-    void show_run_time(uint64_t elapsed_ms) override {
-        quill::platform::message_box(
-            state_.main_window,
-            QStringLiteral("プログラム時間 ： %1  [ms]").arg(static_cast<qulonglong>(elapsed_ms)),
-            caption, QMessageBox::Information);
-    }
-    bool confirm_delete_all() override {
-        return quill::platform::message_box(
-                   state_.main_window,
-                   QStringLiteral("変数を全て削除します。やり直しはできません。\r\n\r\nよろしいですか？"),
-                   caption, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    }
-    void show_deleted_all() override {
-        quill::platform::message_box(state_.main_window, QStringLiteral("全ての変数を削除しました"),
-                                     caption, QMessageBox::Information);
-    }
-
-private:
-    const host_state& state_;  // its main_window is the owner of the boxes
-};
-
-// The defaults of the program record; source and length are set per run.
+// qldesk's settings on top of what the session set up; source and length
+// are set per run. The run is timed between on_start and on_end.
 void set_program_defaults(Quill_program& program) {
-    program = Quill_program{};
     set_run_settings(program);
     program.apply_random_seed = 1;
-    program.on_start = record_start_tick;
-    program.on_poll = check_stop;
-    program.on_end = record_end_tick;
+    program.on_start = quill::host::RunSession::note_start;
+    program.on_end = quill::host::RunSession::note_end;
 }
 
 }  // namespace
 
-Desk::Desk() : boxes_(std::make_unique<MessageBoxes>(state_)), messages_(boxes_.get()) {}
+void MessageBoxes::show_failure(const char* text) {
+    quill::platform::message_box(owner_, QString::fromUtf8(text), caption, QMessageBox::Critical);
+}
+
+void MessageBoxes::show_run_failure(intptr_t result, const Quill_program& program) {
+    errormes_V39(owner_, result, &program, "QL BASIC");
+}
+
+void MessageBoxes::show_run_time(uint64_t elapsed_ms) {
+    quill::platform::message_box(
+        owner_, QStringLiteral("プログラム時間 ： %1  [ms]").arg(static_cast<qulonglong>(elapsed_ms)),
+        caption, QMessageBox::Information);
+}
+
+bool MessageBoxes::confirm_delete_all() {
+    return quill::platform::message_box(
+               owner_, QStringLiteral("変数を全て削除します。やり直しはできません。\r\n\r\nよろしいですか？"),
+               caption, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void MessageBoxes::show_deleted_all() {
+    quill::platform::message_box(owner_, QStringLiteral("全ての変数を削除しました"), caption,
+                                 QMessageBox::Information);
+}
+
+void MessageBoxes::show_pause(const QString& text, std::function<void(bool ok)> answer) {
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("ql_basic - 一時停止"), text,
+                                QMessageBox::Ok | QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Modality first: setting it drops the stay-on-top flag.
+    box->setWindowModality(Qt::NonModal);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->setEscapeButton(QMessageBox::Cancel);
+    QObject::connect(box, &QMessageBox::finished, box, [this, box, answer](int result) {
+        if (pause_box_ == box) pause_box_ = nullptr;
+        answer(result == QMessageBox::Ok);
+    });
+    pause_box_ = box;
+    box->show();
+    // Beside the main dialog, so that its stop button stays in reach.
+    quill::platform::place_beside(box, owner_);
+}
+
+void MessageBoxes::close_pause() {
+    QWidget* box = pause_box_;
+    pause_box_ = nullptr;
+    if (box != nullptr) box->close();  // answers Cancel
+}
+
+Desk::Desk() = default;
 
 void Desk::set_messages(DeskMessages* messages) {
-    messages_ = messages != nullptr ? messages : boxes_.get();
+    close_pause_box();
+    messages_ = messages != nullptr ? messages : &boxes_;
 }
 
 Desk::~Desk() {
     if (running()) {
-        // First the flag, then the event: externalcode looks at the flag again
-        // after it resets the event, so it cannot take this stop back.
-        state_.closing.store(true);
+        // A stop for good: externalcode cannot take it back for the outer
+        // program, so the whole run ends.
+        session_.stop_for_good();
         signal_stop();
-        run_.join();
-        source_ = {};
+        session_.join_runs();
     }
     close_pause_box();
     close();
+}
+
+void Desk::post(std::function<void()> call) {
+    QMetaObject::invokeMethod(&receiver_, std::move(call), Qt::QueuedConnection);
 }
 
 QString Desk::run_button_text() const {
@@ -109,10 +128,10 @@ QString Desk::run_button_text() const {
 bool Desk::open(QWidget* main_window) {
     if (open_) return true;
     state_.main_window = main_window;
-    state_.desk = this;
+    boxes_.set_owner(main_window);
 
-    // 1. The context.
-    if (Quill_init(&state_.context) == 0) {
+    // 1. The context, with the program record that every host starts from.
+    if (!session_.open()) {
         messages().show_failure("Quill の初期化に失敗しました");
         return false;
     }
@@ -124,7 +143,6 @@ bool Desk::open(QWidget* main_window) {
     state_.seed_from_time = 1;
     state_.show_time = 0;
     seed_ = 1;
-    state_.context.reject_hex_names = 1;
     fill_statement_table(*this, statements_);
     state_.program.statements = statements_;
     state_.program.statement_count = statement_count;
@@ -138,7 +156,7 @@ bool Desk::open(QWidget* main_window) {
         Quill_setfunc(&state_.context, "fsize", 1, user_f_fsize,
                       reinterpret_cast<intptr_t>(&files_)) <= 0 ||
         Quill_setfunc(&state_.context, "tick", 0, tick, 0) <= 0) {
-        Quill_term(&state_.context);
+        session_.close_contexts();
         messages().show_failure("数学関数の登録に失敗しました");
         return false;
     }
@@ -148,17 +166,15 @@ bool Desk::open(QWidget* main_window) {
         Quill_setconst(&state_.context, "win_height", 480) <= 0 ||
         Quill_setconst(&state_.context, "console_width", 80) <= 0 ||
         Quill_setconst(&state_.context, "console_height", 25) <= 0) {
-        Quill_term(&state_.context);
+        session_.close_contexts();
         messages().show_failure("定数登録に失敗しました");
         return false;
     }
 
-    // 5. Reserved words and the stop event (a member, so its creation cannot
-    // fail here; the table and the callbacks already point at it).
+    // 5. Reserved words. The stop flag is the session's, so its creation
+    // cannot fail here; the table and the callbacks already point at it.
     state_.context.reserved_names = reserved_words;
     state_.context.reserved_count = std::size(reserved_words);
-    stop_event_.reset();
-    state_.program.host_data = &stop_event_;
 
     // 6. The graphics window's thread.
     graphics_window_ = nullptr;
@@ -167,13 +183,13 @@ bool Desk::open(QWidget* main_window) {
     try {
         graphics_thread_ = std::thread(grpWindow, &graphics_params_);
     } catch (const std::system_error&) {
-        Quill_term(&state_.context);
+        session_.close_contexts();
         messages().show_failure("スレッドの作成に失敗しました");
         return false;
     }
 
     // 7. The console. Its waits end once the stop event is set.
-    console_made_ = conlib_alloc(&console_, &stop_event_);
+    console_made_ = conlib_alloc(&console_, &stop_event());
 
     open_ = true;
     return true;
@@ -190,7 +206,7 @@ bool Desk::close() {
     }
     if (console_made_) conlib_free(&console_);
     console_made_ = false;
-    Quill_term(&state_.context);
+    session_.close_contexts();
     open_ = false;
     return true;
 }
@@ -218,15 +234,8 @@ bool Desk::start_run(const QString& file_name) {
     std::filesystem::current_path(
         std::filesystem::absolute(local_name.constData(), ignored).parent_path(), ignored);
 
-    source_ = std::move(*source);
-    state_.program.source = source_.text.get();
-    state_.program.source_length = source_.length;
-
     // 3. The run thread.
-    stop_event_.reset();
-    if (!run_.start([this] { run_thread_main(); })) {
-        source_ = {};
-        state_.program.source = nullptr;
+    if (!session_.start(std::move(*source), [this](Quill_context&, Quill_program&) { return run_program(); })) {
         messages().show_failure("スレッドの作成に失敗しました");
         return false;
     }
@@ -245,13 +254,13 @@ void Desk::request_stop() {
 }
 
 void Desk::signal_stop() {
-    stop_event_.set();
+    session_.request_stop();
     // The waits of the run thread that do not poll see the event now.
     if (console_made_) conlib_wake(&console_);
     pause_answer_.wake();
 }
 
-void Desk::run_thread_main() {
+intptr_t Desk::run_program() {
     host_state& state = state_;
     if (state.seed_from_time) {
         seed_ = quill::platform::tick_count();
@@ -260,48 +269,39 @@ void Desk::run_thread_main() {
     state.nest_depth = 0;
 
     grp_start();
-    state.last_result = Quill_BASIC(&state.context, &state.program);
+    intptr_t result = Quill_BASIC(&state.context, &state.program);
     grp_end();
     // Data lost when the files left open are closed is a failure too; a run
     // that failed already keeps its own code.
     intptr_t closed = filelib_close(&files_);
-    if (state.last_result == 0) state.last_result = closed;
+    if (result == 0) result = closed;
     Quill_delete_tempparam(&state.context);
-
-    uint64_t elapsed = state.show_time ? state.end_tick - state.start_tick : 0;
-    // The end of the run: command 9999, a queued call onto the GUI thread.
-    QMetaObject::invokeMethod(
-        &receiver_, [this, elapsed] { finish_run(elapsed); }, Qt::QueuedConnection);
+    state.last_result = result;
+    return result;
 }
 
-void Desk::finish_run(uint64_t elapsed) {
-    run_.join();
-    source_ = {};
-    state_.program.source = nullptr;
-    state_.program.source_length = 0;
+void Desk::on_end(intptr_t result) {
+    // Command 9999: the session has joined the thread and let the text go.
     set_run_button(true);
     // Back to the dialog, so that Enter runs the program again.
     if (state_.main_window != nullptr && state_.main_window->isVisible())
         state_.main_window->activateWindow();
 
-    if (state_.last_result != 0) messages().show_run_failure(state_.last_result, state_.program);
-    else if (state_.show_time) messages().show_run_time(elapsed);
+    if (result != 0) messages().show_run_failure(result, state_.program);
+    else if (state_.show_time) messages().show_run_time(session_.elapsed_ms());
 }
 
 void Desk::set_run_button(bool enabled) {
     run_button_enabled_ = enabled;
-    if (on_state_changed) on_state_changed();
+    messages().show_state();
 }
 
 void Desk::rearm_stop_button() {
     // From the run thread: a queued call onto the GUI thread. A run that has
     // ended in the meantime keeps its idle buttons.
-    QMetaObject::invokeMethod(
-        &receiver_,
-        [this] {
-            if (running()) set_run_button(true);
-        },
-        Qt::QueuedConnection);
+    post([this] {
+        if (running()) set_run_button(true);
+    });
 }
 
 std::optional<intptr_t> Desk::run_file(const QString& file_name, int timeout_ms) {
@@ -330,46 +330,19 @@ void Desk::delete_all_variables() {
 
 bool Desk::ask_pause(const QString& text) {
     uint64_t serial = pause_answer_.begin();
-    // The box belongs to the GUI thread: a queued call shows it, and the run
-    // thread waits for the answer (given by the box or by a stop request).
-    QMetaObject::invokeMethod(
-        &receiver_,
-        [this, text, serial] {
-            if (stop_event_.is_set()) {
-                pause_answer_.answer(serial, false);
-                return;
-            }
-            auto* box = new QMessageBox(QMessageBox::Information,
-                                        QStringLiteral("ql_basic - 一時停止"), text,
-                                        QMessageBox::Ok | QMessageBox::Cancel);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            // Modality first: setting it drops the stay-on-top flag.
-            box->setWindowModality(Qt::NonModal);
-            box->setWindowFlag(Qt::WindowStaysOnTopHint);
-            box->setEscapeButton(QMessageBox::Cancel);
-            QObject::connect(box, &QMessageBox::finished, &receiver_,
-                             [this, box, serial](int result) {
-                                 if (pause_box_ == box) pause_box_ = nullptr;
-                                 pause_answer_.answer(serial, result == QMessageBox::Ok);
-                             });
-            pause_box_ = box;
-            box->show();
-            // Beside the main dialog, so that its stop button stays in reach.
-            quill::platform::place_beside(box, state_.main_window);
-        },
-        Qt::QueuedConnection);
+    // The question belongs to the GUI thread: a queued call asks it, and the
+    // run thread waits for the answer (given by the person or by a stop).
+    post([this, text, serial] {
+        if (stop_event().is_set()) pause_answer_.answer(serial, false);
+        else messages().show_pause(text, [this, serial](bool ok) { pause_answer_.answer(serial, ok); });
+    });
 
-    // A stop request also ends the wait, whether or not the box is up yet.
-    if (std::optional<bool> ok = pause_answer_.wait(stop_event_)) return *ok;
-    QMetaObject::invokeMethod(
-        &receiver_, [this] { close_pause_box(); }, Qt::QueuedConnection);
+    // A stop request also ends the wait, whether or not the question is up yet.
+    if (std::optional<bool> ok = pause_answer_.wait(stop_event())) return *ok;
+    post([this] { close_pause_box(); });
     return false;
 }
 
-void Desk::close_pause_box() {
-    QWidget* box = pause_box_;
-    pause_box_ = nullptr;
-    if (box != nullptr) box->close();  // answers Cancel
-}
+void Desk::close_pause_box() { messages().close_pause(); }
 
 }  // namespace qldesk

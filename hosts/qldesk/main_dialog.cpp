@@ -86,7 +86,7 @@ std::unique_ptr<QFileDialog> make_browse_dialog(QWidget* parent, const QString& 
     return dialog;
 }
 
-MainDialog::MainDialog(QWidget* parent) : QDialog(parent) {
+MainDialog::MainDialog(QWidget* parent) : QDialog(parent), MessageBoxes(this) {
     setWindowTitle(QStringLiteral("QL BASIC 64 bit"));
     setFont(quill::platform::dialog_font());
     DialogUnits units(font());
@@ -121,10 +121,11 @@ MainDialog::MainDialog(QWidget* parent) : QDialog(parent) {
     connect(delete_button, &QPushButton::clicked, this, [this] { desk_.delete_all_variables(); });
     connect(close_button, &QPushButton::clicked, this, [this] { reject(); });
 
-    desk_.on_state_changed = [this] { show_state(); };
+    // The desk's messages are boxes over this dialog, which also shows its state.
+    desk_.set_messages(this);
 }
 
-MainDialog::~MainDialog() { desk_.on_state_changed = nullptr; }
+MainDialog::~MainDialog() { desk_.set_messages(nullptr); }
 
 bool MainDialog::open_desk() { return desk_.open(this); }
 

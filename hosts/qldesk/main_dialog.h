@@ -25,7 +25,9 @@ QString dropped_file_name(const QMimeData* data);
 // read once exec() has returned.
 std::unique_ptr<QFileDialog> make_browse_dialog(QWidget* parent, const QString& last_name);
 
-class MainDialog : public QDialog {
+// The desk's messages are message boxes over this dialog, and the dialog
+// shows the desk's state.
+class MainDialog : public QDialog, private MessageBoxes {
 public:
     explicit MainDialog(QWidget* parent = nullptr);
     ~MainDialog() override;
@@ -55,7 +57,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void show_state();
+    void show_state() override;
 
     Desk desk_;
     QLineEdit* name_field_ = nullptr;

@@ -2,7 +2,7 @@
 // the run callbacks.
 //
 // All of them run on the run thread. sleep, pause and externalcode watch the
-// stop event that the GUI thread sets; nothing else is shared.
+// run session's stop flag that the GUI thread sets; nothing else is shared.
 
 #include "statements.h"
 
@@ -10,7 +10,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <type_traits>
 #include <new>
 
 #include "cp932.h"
@@ -36,12 +35,6 @@ const char* const default_pause_text = "OK で続行、キャンセルまたは 
 
 // The result variables of externalcode, in the order they are made.
 const char* const result_variables[] = {"extbas_retcode", "extbas_lineno", "extbas_scret"};
-
-// The context is the first member of host_state, so the callbacks, which are
-// handed the context, reach the record without any shared pointer. The cast
-// is sound only while the record keeps a standard layout.
-static_assert(std::is_standard_layout_v<host_state>);
-host_state& state_of(Quill_context* context) { return *reinterpret_cast<host_state*>(context); }
 
 bool is_whitespace(char byte) {
     return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' ||
@@ -137,7 +130,8 @@ intptr_t QUILL_CALL pause_statement(Quill_context* context, char* args, uintptr_
 
 intptr_t QUILL_CALL externalcode_statement(Quill_context* context, char* args, uintptr_t,
                                            void* handler_data) {
-    auto* state = static_cast<host_state*>(handler_data);
+    auto* desk = static_cast<Desk*>(handler_data);
+    host_state* state = &desk->state();
     if (state->nest_depth >= externalcode_depth_limit) return externalcode_too_deep;
 
     // One more level for the whole of the nested run, whatever its outcome.
@@ -173,22 +167,14 @@ intptr_t QUILL_CALL externalcode_statement(Quill_context* context, char* args, u
     if (stored != 0) return stored;
 
     // A stop request that ended the nested program was meant for it: the
-    // outer program goes on and can still be stopped. A desk that closes
-    // stops the whole run, so its stop is never taken back; it is checked
-    // again after the reset, as the desk may begin to close in between.
-    auto* stop_event = static_cast<quill::platform::Event*>(state->program.host_data);
-    if (code == stop_requested && stop_event != nullptr && stop_event->is_set() &&
-        !state->closing.load()) {
-        stop_event->reset();
-        if (state->closing.load()) stop_event->set();
-        else if (state->desk != nullptr) state->desk->rearm_stop_button();
-    }
+    // outer program goes on and can still be stopped. A desk that goes stops
+    // the whole run for good, and that stop is never taken back.
+    if (code == stop_requested && desk->session().take_back_stop()) desk->rearm_stop_button();
     return 0;
 }
 
 void fill_statement_table(Desk& desk, Quill_user_statement* table) {
     void* stop_event = &desk.stop_event();
-    void* state = &desk.state();
     void* program = &desk.state().program;
     void* console = &desk.console();
     void* files = &desk.files();
@@ -196,7 +182,7 @@ void fill_statement_table(Desk& desk, Quill_user_statement* table) {
         {"sleep", 0, sleep_statement, stop_event},
         {"delete", 0, delete_statement, nullptr},
         {"pause", 0, pause_statement, &desk},
-        {"externalcode", 0, externalcode_statement, state},
+        {"externalcode", 0, externalcode_statement, &desk},
         {"cls", 0, usr_cls, console},
         {"locate", 0, usr_locate, console},
         {"print", 0, usr_print, console},
@@ -229,18 +215,6 @@ void fill_statement_table(Desk& desk, Quill_user_statement* table) {
         table[index] = entries[index];
         table[index].name_length = static_cast<intptr_t>(std::strlen(entries[index].name));
     }
-}
-
-intptr_t QUILL_CALL record_start_tick(Quill_context* context, void*) {
-    host_state& state = state_of(context);
-    if (state.show_time) state.start_tick = quill::platform::tick_count();
-    return 0;
-}
-
-intptr_t QUILL_CALL record_end_tick(Quill_context* context, void*) {
-    host_state& state = state_of(context);
-    if (state.show_time) state.end_tick = quill::platform::tick_count();
-    return 0;
 }
 
 double QUILL_CALL tick(double*, intptr_t, intptr_t* error_word, intptr_t) {

@@ -1,6 +1,6 @@
 // statements.h - qldesk's own statements (sleep, delete, pause, externalcode),
 // the whole statement table in its fixed order, the registered function
-// "tick" and the callbacks that the interpreter calls around a run.
+// "tick" and the stop check that the interpreter calls before statements.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@
 
 namespace qldesk {
 
-struct host_state;
 class Desk;
 
 // Result codes of qldesk's own that the library has no message for.
@@ -33,10 +32,9 @@ intptr_t QUILL_CALL externalcode_statement(Quill_context* context, char* args,
 // The 31 entries with their handler_data, all pointing into desk.
 void fill_statement_table(Desk& desk, Quill_user_statement* table);
 
-// The run callbacks; host_data is the stop event.
-intptr_t QUILL_CALL record_start_tick(Quill_context* context, void* host_data);
-intptr_t QUILL_CALL record_end_tick(Quill_context* context, void* host_data);
-using quill::host::check_stop;  // the poll callback of every host
+// The poll callback of every host; host_data is the desk's run session,
+// which also times the run (on_start, on_end).
+using quill::host::check_stop;
 
 // The registered function "tick": the millisecond tick counter.
 double QUILL_CALL tick(double* arg_values, intptr_t arg_count, intptr_t* error_word,

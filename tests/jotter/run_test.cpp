@@ -4,57 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "jotter_run.h"
+#include "posted_calls.h"
 
 namespace {
 
 using jotter::ControlStates;
 
-class FakeWindow final : public jotter::Window {
+class FakeWindow final : public jotter::Window, public quill_test::PostedCalls {
 public:
     void set_output(const std::string& text) override { output = text; }
     void enable_controls(ControlStates states) override { controls = states; }
-    void post(std::function<void()> call) override {
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(call));
-        }
-        posted_.notify_all();
-    }
-
-    // Delivers posted calls until condition holds (or 10 s pass).
-    template <typename Condition>
-    bool deliver_until(Condition condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition()) {
-            std::unique_lock lock(mutex_);
-            if (!posted_.wait_until(lock, deadline, [&] { return !queue_.empty(); })) return false;
-            auto call = std::move(queue_.front());
-            queue_.pop_front();
-            lock.unlock();
-            call();
-        }
-        return true;
-    }
-
-    size_t queued() {
-        std::lock_guard lock(mutex_);
-        return queue_.size();
-    }
+    void post(std::function<void()> call) override { PostedCalls::post(std::move(call)); }
 
     std::string output;
     ControlStates controls{};
-
-private:
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<std::function<void()>> queue_;
 };
 
 TEST(ShowResult, JoinsWrapperAndInnerMessagesElseShowsTheCodesOwn) {

@@ -23,19 +23,20 @@ using quill::platform::wait_forever;
 
 // One run of a program on the three threads, as the window drives it.
 struct ProgramRun {
-    explicit ProgramRun(std::string text) : source(std::move(text)), programs(source.c_str(), source.size(), canvas) {}
+    explicit ProgramRun(std::string text)
+        : source(std::move(text)), programs(source.c_str(), source.size(), canvas, messages) {}
 
     // Starts the threads; finishes when all three have ended, as the window
-    // does when the third message arrives.
+    // does when their end messages arrive: the end comes once, with the third.
     void to_end() {
-        ASSERT_TRUE(programs.start(messages));
+        ASSERT_TRUE(programs.start());
         finish();
     }
     void finish() {
         messages.wait_for(thread_count);
-        for (int index = 0; index < thread_count; ++index)
-            EXPECT_EQ(programs.thread_ended(), index == thread_count - 1);
-        ASSERT_TRUE(programs.wait_for_threads(wait_forever));
+        messages.deliver();
+        EXPECT_EQ(messages.ends, 1);
+        EXPECT_FALSE(programs.running());
         programs.release();
     }
 
@@ -93,7 +94,7 @@ TEST(ProgramThreads, PsetClampsAndPacksColours) {
     for (const auto& test : cases) {
         ProgramRun run(std::string("if thread_id = 0 then ") + test.statement + "\n");
         run.to_end();
-        EXPECT_EQ(run.programs.slot(0).result, 0) << test.statement;
+        EXPECT_EQ(run.programs.result(0), 0) << test.statement;
         EXPECT_EQ(run.canvas.pixel(test.x, test.y), test.expected) << test.statement;
         EXPECT_EQ(run.canvas.write_count(), 1u) << test.statement;
     }
@@ -174,14 +175,14 @@ void wait_until_all_draw(const Canvas& canvas) {
 
 TEST(ProgramThreads, StopEndsEveryRunningProgramWithMinus900) {
     ProgramRun run(endless_program);
-    ASSERT_TRUE(run.programs.start(run.messages));
+    ASSERT_TRUE(run.programs.start());
     wait_until_all_draw(run.canvas);
     EXPECT_FALSE(run.programs.wait_for_threads(20));
     run.programs.request_stop();
     run.finish();
     std::string report = run.programs.report();
     for (int id = 0; id < thread_count; ++id) {
-        EXPECT_EQ(run.programs.slot(id).result, stopped_code);
+        EXPECT_EQ(run.programs.result(id), stopped_code);
         EXPECT_GE(run.programs.slot(id).program.error_line, 2);
         EXPECT_LE(run.programs.slot(id).program.error_line, 3);
         EXPECT_NE(report.find("Thread " + std::to_string(id) + " : line     "),
@@ -194,7 +195,7 @@ TEST(ProgramThreads, CloseProtocolWaitsStopsAndReleases) {
     quill::testing::reset_allocation_counters();
     {
         ProgramRun run(endless_program);
-        ASSERT_TRUE(run.programs.start(run.messages));
+        ASSERT_TRUE(run.programs.start());
         wait_until_all_draw(run.canvas);
         // The close box: the first wait runs out, then the stop, then the retry.
         EXPECT_FALSE(run.programs.wait_for_threads(250));
@@ -212,8 +213,8 @@ TEST(ProgramThreads, DestroyingWhileProgramsRunStopsThem) {
     EndMessages messages;
     std::string source = endless_program;
     {
-        ProgramThreads programs(source.c_str(), source.size(), canvas);
-        ASSERT_TRUE(programs.start(messages));
+        ProgramThreads programs(source.c_str(), source.size(), canvas, messages);
+        ASSERT_TRUE(programs.start());
         wait_until_all_draw(canvas);
     }
     messages.wait_for(thread_count);
@@ -231,11 +232,14 @@ TEST(ProgramThreads, AFailedThreadLeavesNothingBehind) {
             return std::thread(std::move(body));
         };
         ProgramRun run(endless_program);
-        EXPECT_FALSE(run.programs.start(run.messages, launch));
+        EXPECT_FALSE(run.programs.start(launch));
         EXPECT_TRUE(run.programs.stop_requested());
         run.messages.wait_for(failing);
         for (int id = 0; id < failing; ++id)
-            EXPECT_EQ(run.programs.slot(id).result, stopped_code) << "thread " << id;
+            EXPECT_EQ(run.programs.result(id), stopped_code) << "thread " << id;
+        // Their ends belong to a start that failed: the window hears nothing.
+        run.messages.deliver();
+        EXPECT_EQ(run.messages.ends, 0);
         EXPECT_EQ(run.canvas.write_count(), 0u);
         EXPECT_EQ(quill::testing::live_allocations(), 0) << "failing thread " << failing;
     }
@@ -250,10 +254,10 @@ TEST(ProgramThreads, AFailedSetUpLeavesNothingBehind) {
         {
             ProgramRun run("@pset thread_id, 0, 255\n");
             quill::testing::fail_allocation_at(failing);
-            started = run.programs.start(run.messages);
+            started = run.programs.start();
             quill::testing::fail_allocation_at(0);
             if (started) run.finish();
-            else EXPECT_EQ(run.programs.finished_count(), 0);
+            else EXPECT_FALSE(run.programs.running());
         }
         EXPECT_EQ(quill::testing::live_allocations(), 0) << "allocation " << failing;
     }
@@ -272,7 +276,7 @@ TEST(ProgramThreads, ThreeThreadsDrawIntoOnePicture) {
             "  next\n"
             "next\n");
     std::vector<ScreenPixel> screen(size_t{canvas_width} * canvas_height, black);
-    ASSERT_TRUE(run.programs.start(run.messages));
+    ASSERT_TRUE(run.programs.start());
     while (!run.programs.wait_for_threads(0)) run.canvas.take_changes(screen.data(), canvas_width);
     run.finish();
     run.canvas.take_changes(screen.data(), canvas_width);

@@ -175,7 +175,7 @@ TEST(Window, AClickStopsEveryProgram) {
     window->show();
     // The pixels reach the screen while the programs still draw.
     QTRY_COMPARE_WITH_TIMEOUT(window->screen().pixel(2, 2), qRgb(255, 255, 255), 5000);
-    EXPECT_EQ(window->programs().finished_count(), 0);
+    EXPECT_TRUE(window->programs().running());
 
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(320, 240));
     QTRY_COMPARE_WITH_TIMEOUT(watcher.boxes().size(), size_t{1}, 5000);

@@ -3,8 +3,11 @@
 
 #include <QThread>
 
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,9 +61,24 @@ struct RecordedMessages final : qldesk::DeskMessages {
         return agree;
     }
     void show_deleted_all() override { said.push_back("deleted"); }
+    void show_state() override { ++states; }
+    // Replies at once when a reply is set; otherwise the question stays open.
+    void show_pause(const QString& text, std::function<void(bool)> answer) override {
+        said.push_back("pause: " + text.toStdString());
+        if (pause_reply) answer(*pause_reply);
+        else open_question = std::move(answer);
+    }
+    void close_pause() override {
+        if (!open_question) return;
+        said.push_back("pause closed");
+        std::exchange(open_question, nullptr)(false);
+    }
 
     std::vector<std::string> said;
     bool agree = false;
+    std::optional<bool> pause_reply;
+    std::function<void(bool)> open_question;
+    int states = 0;
 };
 
 TEST_F(RunCycle, ItsRulesHoldWithMessagesOtherThanBoxes) {
@@ -80,6 +98,39 @@ TEST_F(RunCycle, ItsRulesHoldWithMessagesOtherThanBoxes) {
               (std::vector<std::string>{"failure: ソースファイルを読み込めません",
                                         "run failed: -207 at line 2", "time", "asked", "asked",
                                         "deleted"}));
+    EXPECT_TRUE(boxes.seen().empty());
+    desk.set_messages(nullptr);
+}
+
+TEST_F(RunCycle, PauseAsksThroughTheMessagesAndAStopTakesAnOpenQuestionBack) {
+    RecordedMessages messages;
+    desk.set_messages(&messages);
+    desk.state().program.temporary_variables = 0;
+    messages.pause_reply = true;
+    EXPECT_EQ(run("@pause \"go on?\"\nafter = 1\n"), 0);
+    EXPECT_TRUE(has_variable("after"));
+    messages.pause_reply = false;
+    EXPECT_EQ(run("@pause\nnever = 1\n"), -900);
+    EXPECT_FALSE(has_variable("never"));
+
+    // No reply: the run waits until the run button stops it.
+    messages.pause_reply.reset();
+    ASSERT_TRUE(desk.start_run(files.write("wait.bas", "@pause \"wait\"\n")));
+    for (int round = 0; round < 5000 && !messages.open_question; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    ASSERT_TRUE(messages.open_question);
+    EXPECT_TRUE(desk.running());
+    desk.press_run(QString());
+    ASSERT_TRUE(desk.wait_until_idle(5000));
+    EXPECT_EQ(desk.state().last_result, -900);
+    EXPECT_EQ(messages.said,
+              (std::vector<std::string>{"pause: go on?", "pause: OK で続行、キャンセルまたは × で中断",
+                                        "run failed: -900 at line 1", "pause: wait", "pause closed",
+                                        "run failed: -900 at line 1"}));
+    // Started, stopping, idle: the state was told at each change.
+    EXPECT_GE(messages.states, 3 * 2 + 1);
     EXPECT_TRUE(boxes.seen().empty());
     desk.set_messages(nullptr);
 }

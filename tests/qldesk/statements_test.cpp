@@ -125,14 +125,15 @@ TEST(StatementTable, HasThirtyOneEntriesInOrderWithTheirData) {
         EXPECT_NE(table[index].handler, nullptr);
         void* expected = nullptr;
         if (index == 0) expected = &desk.stop_event();
-        else if (index == 2) expected = &desk;  // pause opens its box through the desk
-        else if (index == 3) expected = &desk.state();
+        // pause asks through the desk; externalcode runs on its record and
+        // gives its stop button back
+        else if (index == 2 || index == 3) expected = &desk;
         else if ((index >= 4 && index <= 10) || index == 30) expected = &desk.console();
         else if (index >= 11 && index <= 13) expected = &desk.state().program;
         else if (index >= 14 && index <= 18) expected = &desk.files();
         EXPECT_EQ(table[index].handler_data, expected) << names[index];
     }
-    EXPECT_EQ(desk.state().program.host_data, &desk.stop_event());
+    EXPECT_EQ(desk.state().program.host_data, &desk.session());
     EXPECT_EQ(desk.state().program.bare_user_statements, 0);
     EXPECT_EQ(desk.state().context.reserved_count, 7);
 }
