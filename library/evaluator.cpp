@@ -34,17 +34,7 @@ constexpr intptr_t max_nesting = 256;
 // What a handler tells the loop of its level.
 enum class Step { go_on, level_end, failed };
 
-// The state of one evaluation that is not in the context.
-struct Reader {
-    Quill_context* context;
-    intptr_t nesting;     // open parentheses, argument lists and index lists
-    intptr_t failure;     // the result code once a handler returned Step::failed
-    intptr_t host_calls;  // host functions called so far: each may have changed the table
-};
-
 using Handler = Step (*)(Reader&, Level&);
-
-intptr_t evaluate_level(Reader& reader);
 
 Step outcome(Reader& reader, intptr_t code) {
     if (code == 0) return Step::go_on;
@@ -253,6 +243,8 @@ constexpr bool every_kind_handled() {
 }
 static_assert(every_kind_handled());
 
+}  // namespace
+
 intptr_t evaluate_level(Reader& reader) {
     Quill_context* context = reader.context;
     context->cursor = skip_white(context->cursor);
@@ -281,29 +273,14 @@ intptr_t evaluate_level(Reader& reader) {
     return 0;
 }
 
-}  // namespace
-
 intptr_t evaluate(Quill_context* context) {
     Reader reader{context, 0, 0, 0};
     return evaluate_level(reader);
 }
 
 intptr_t evaluate_text(Quill_context* context, const char* text) {
-    bool called_host;
-    return evaluate_text(context, text, called_host);
-}
-
-intptr_t evaluate_text(Quill_context* context, const char* text, bool& called_host) {
-    context->expr_text = text;
-    context->cursor = text;
-    context->paren_depth = 0;
-    Reader reader{context, 0, 0, 0};
-    intptr_t code = evaluate_level(reader);
-    called_host = reader.host_calls != 0;
-    if (code == 0 && context->paren_depth != 0) code = code::unbalanced_parentheses;  // "(" never closed
-    if (code == 0 && *context->cursor != 0) code = code::syntax_error;  // ended at "," or ")"
-    if (code != 0) context->result = 0.0;
-    return code;
+    intptr_t host_calls;
+    return evaluate_text(context, text, host_calls);
 }
 
 }  // namespace quill

@@ -52,7 +52,10 @@ struct Entry {
     uint32_t tag;
     uint32_t last_use;
     uint8_t give_ups;
-    uintptr_t rested_at;  // table_changes when give_ups reached the limit
+    // A compiled form that gave up give_up_limit times rests here, out of
+    // the way of the warm path, until a table changes shape after rested_at.
+    CompiledExpression* resting;
+    uintptr_t rested_at;
     bool clears_errno;  // reading the text converts a literal with strtod, which clears errno
 };
 
@@ -162,6 +165,7 @@ unsigned set_place(uint64_t print) { return static_cast<unsigned>(print >> 40) %
 // A cleared entry has no address, so by_address may keep pointing at it.
 void clear_entry(Cache& cache, Entry& entry) {
     release_compiled(entry.compiled);
+    release_compiled(entry.resting);
     release(entry.key);
     cache.bytes -= entry.bytes;
     entry = Entry{};
@@ -278,12 +282,18 @@ void compile_again(Cache& cache, Entry& entry) {
         compile_again(*s.cache, entry);
         return;
     }
-    if (++entry.give_ups == give_up_limit) entry.rested_at = table_changes.load(std::memory_order_relaxed);
+    if (++entry.give_ups == give_up_limit) {
+        entry.resting = entry.compiled;
+        entry.compiled = nullptr;
+        entry.rested_at = table_changes.load(std::memory_order_relaxed);
+    }
 }
 
 // A resting form is tried again once a table has changed shape since.
 [[gnu::noinline]] bool wakes_up(Entry& entry) {
-    if (table_changes.load(std::memory_order_relaxed) == entry.rested_at) return false;
+    if (entry.resting == nullptr || table_changes.load(std::memory_order_relaxed) == entry.rested_at) return false;
+    entry.compiled = entry.resting;
+    entry.resting = nullptr;
     entry.give_ups = 0;
     return true;
 }
@@ -291,8 +301,7 @@ void compile_again(Cache& cache, Entry& entry) {
 // Runs an entry's compiled form; the reader takes over when it gives up.
 template <typename Evaluate>
 [[gnu::always_inline]] inline bool run_entry(ThreadState& s, Entry& entry, Evaluate evaluate) {
-    if (entry.compiled == nullptr) return false;
-    if (entry.give_ups >= give_up_limit && !wakes_up(entry)) return false;
+    if (entry.compiled == nullptr && !wakes_up(entry)) return false;
     // A give-up may have called built-ins already; the reader calls them again.
     int& error_number = errno;
     const int saved_errno = error_number;
@@ -379,14 +388,23 @@ constexpr uint32_t expression_tag = reading_tag(Reading::expression, 0);
 // A text read at this very address before: the same bytes are compiled now.
 [[gnu::noinline]] CacheAnswer answer_noted(ThreadState& s, Quill_context* context, const char* text,
                                            intptr_t length) {
-    if (s.longest == 0) return {false, nullptr};
-    if (length < 0) length = static_cast<intptr_t>(std::strlen(text));
-    if (static_cast<uintptr_t>(length - 1) >= static_cast<uintptr_t>(max_key_length)) return {false, nullptr};
-    const uint64_t print = fingerprint(text, length, expression_tag);
     ExpressionNote& note = s.notes[note_place(text)];
+    if (s.longest == 0) return {false, &note};
+    if (length < 0) length = static_cast<intptr_t>(std::strlen(text));
+    if (static_cast<uintptr_t>(length - 1) >= static_cast<uintptr_t>(max_key_length)) return {false, &note};
+    const uint64_t print = fingerprint(text, length, expression_tag);
     if (print != note.print) return {false, &note};  // other bytes there now
     Entry* entry = look_up(s, text, length, expression_tag, print);
-    return {entry != nullptr && answer(s, *entry, context, text), nullptr};
+    return {entry != nullptr && answer(s, *entry, context, text), &note};
+}
+
+// Other bytes (or another reading) at the address of a kept text: a formula
+// edited in place is compiled from its second reading, like any other text.
+[[gnu::noinline]] CacheAnswer answer_other_bytes(ThreadState& s, Quill_context* context, const char* text,
+                                                 intptr_t length) {
+    ExpressionNote& note = s.notes[note_place(text)];
+    if (note.where == text && s.longest != 0) return answer_noted(s, context, text, length);
+    return {false, &note};
 }
 
 // The kept text last passed at this address, if the bytes are the same: the
@@ -394,16 +412,12 @@ constexpr uint32_t expression_tag = reading_tag(Reading::expression, 0);
 // state passed in.
 [[gnu::noinline]] CacheAnswer answer_kept(ThreadState& s, Entry& entry, Quill_context* context, const char* text,
                                           intptr_t length) {
-    if (s.longest == 0) return {false, nullptr};
-    if (entry.tag != expression_tag || !same_text(entry, text, length)) {
-        // Other bytes in a buffer that held a kept text (a formula edited in
-        // place): compiled from their second reading, like any other text.
-        ExpressionNote& note = s.notes[note_place(text)];
-        if (note.where == text) return answer_noted(s, context, text, length);
-        return {false, &note};
+    if (s.longest != 0 && entry.tag == expression_tag && same_text(entry, text, length)) {
+        entry.last_use = ++s.cache->clock;
+        if (answer(s, entry, context, text)) return {true, nullptr};
+        return {false, &s.notes[note_place(text)]};
     }
-    entry.last_use = ++s.cache->clock;
-    return {answer(s, entry, context, text), nullptr};
+    return answer_other_bytes(s, context, text, length);
 }
 
 }  // namespace
@@ -415,15 +429,13 @@ constexpr uint32_t expression_tag = reading_tag(Reading::expression, 0);
 // known without strlen (texts that fail are never worth compiling: the
 // compiled form would give up on them).
 CacheAnswer evaluate_cached(Quill_context* context, const char* text, intptr_t length) {
-    // An empty counted text is never kept: its address may be null.
-    if (length == 0) return {false, nullptr};
     ThreadState& s = thread_state();
     if (const Cache* cache = s.cache; cache != nullptr)
         if (Entry* entry = kept_at(*cache, text); entry != nullptr) return answer_kept(s, *entry, context, text, length);
     const unsigned place = note_place(text);
     ExpressionNote& note = s.notes[place];
     if (note.where == text) return answer_noted(s, context, text, length);
-    return {false, s.longest != 0 ? &note : nullptr};
+    return {false, &note};
 }
 
 void note_expression(ExpressionNote* note, const char* text, intptr_t length) {

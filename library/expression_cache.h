@@ -35,20 +35,23 @@ struct ExpressionNote;
 
 struct CacheAnswer {
     bool answered;  // by the compiled form
-    // Otherwise the caller reads the text and, when this is not null and the
-    // reading succeeds, notes it here with note_expression.
+    // Otherwise the caller reads the text and, when the reading succeeds,
+    // notes it here with note_expression (which a test that switched the
+    // cache off makes harmless: nothing looks at the notes then).
     ExpressionNote* note;
 };
 
 // Evaluates an expression text from the cache: length bytes (a NUL inside
-// ends it, as in the reader), or up to its NUL when length is negative.
+// ends it, as in the reader; never 0, since an empty counted text may be at
+// a null address), or up to its NUL when length is negative.
 // answered: the context is as evaluate_text leaves it after a success,
 // expr_text set to text. Otherwise nothing has been changed.
 CacheAnswer evaluate_cached(Quill_context* context, const char* text, intptr_t length);
 
 // Notes an expression text that was just read successfully, length its
 // bytes (where the reader stopped): the reader gives its length for free,
-// so a text seen once costs no strlen.
+// so a text seen once costs no strlen. A length of 0 notes nothing, and
+// note may then be null.
 void note_expression(ExpressionNote* note, const char* text, intptr_t length);
 
 // Reads count values at text (white space before it already skipped) as

@@ -413,6 +413,7 @@ CompileResult finish(Compiler& c, const char* text, intptr_t target, intptr_t in
     compiled->last_given = 0;
     compiled->rounding_matters = c.inexact.rounded();
     compiled->rounding = current_rounding();
+    compiled->entry_depth = compiled->rounding_matters ? INTPTR_MAX : c.deepest;
     *out = compiled;
     return CompileResult::compiled;
 }

@@ -18,18 +18,19 @@ namespace quill {
 namespace {
 
 // A whole expression text through the gate: length bytes, or up to its NUL
-// when negative. read(called_host, read_length) reads it and tells whether
-// a host function was called and how many bytes it read.
+// when negative. read(host_calls, read_length) reads it and tells how many
+// host functions it called and how many bytes it read.
 template <typename Read>
 intptr_t evaluate_through_gate(Quill_context* context, const char* text, intptr_t length, Read read) {
-    const CacheAnswer answer = evaluate_cached(context, text, length);
+    // An empty counted text is never kept: its address may be null.
+    const CacheAnswer answer = length != 0 ? evaluate_cached(context, text, length) : CacheAnswer{false, nullptr};
     if (answer.answered) return 0;
-    bool called_host = false;
+    intptr_t host_calls = 0;
     intptr_t read_length = 0;
-    const intptr_t code = read(called_host, read_length);
+    const intptr_t code = read(host_calls, read_length);
     // A host function may have evaluated in this very context meanwhile,
     // and its text would only give up when compiled: such texts are not noted.
-    if (code == 0 && answer.note != nullptr && !called_host) note_expression(answer.note, text, read_length);
+    if (code == 0 && host_calls == 0) note_expression(answer.note, text, read_length);
     return code;
 }
 
@@ -42,10 +43,10 @@ using namespace quill;
 
 intptr_t QUILL_CALL Quill(Quill_context* context) {
     const char* text = context->expr_text;
-    return evaluate_through_gate(context, text, -1, [&](bool& called_host, intptr_t& read_length) {
-        const intptr_t code = evaluate_text(context, text, called_host);
+    return evaluate_through_gate(context, text, -1, [&](intptr_t& host_calls, intptr_t& read_length) {
+        const intptr_t code = evaluate_text(context, text, host_calls);
         // Read to its end: the cursor gives the length, for free.
-        if (code == 0 && !called_host) read_length = context->cursor - text;
+        read_length = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(context->cursor) - reinterpret_cast<uintptr_t>(text));
         return code;
     });
 }
@@ -57,13 +58,13 @@ intptr_t QUILL_CALL Quill_n(Quill_context* context, const char* text, intptr_t l
     }
     const char* saved_text = context->expr_text;
     // The cache compares the caller's bytes and needs no terminated copy.
-    const intptr_t code = evaluate_through_gate(context, text, length, [&](bool& called_host, intptr_t& read_length) {
+    const intptr_t code = evaluate_through_gate(context, text, length, [&](intptr_t& host_calls, intptr_t& read_length) {
         CountedTextCopy copy;
         if (!copy.make(text, length)) {
             context->result = 0.0;
             return code::out_of_memory;
         }
-        const intptr_t code = evaluate_text(context, copy.text(), called_host);
+        const intptr_t code = evaluate_text(context, copy.text(), host_calls);
         copy.map_back(context->cursor);
         read_length = length;
         return code;
