@@ -52,10 +52,11 @@ bool without_side_effects(NameReference& reference, Quill_builtin_function funct
         const auto& function = entry->payload.function;
         if (function.arg_count != count || call_builtin(function.func.builtin, arguments, value) != 0) return false;
     } else {
-        if (count != ((entry->attr & ATTR_ARRAY2) != 0 ? 2 : 1)) return false;
-        const double* element = element_of(*entry, arguments);
-        if (element == nullptr) return false;
-        value = *element;
+        const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
+        if (count != (two_dimensional ? 2 : 1)) return false;
+        const intptr_t position = element_index(*entry, two_dimensional, arguments);
+        if (position < 0) return false;
+        value = entry->payload.array.data[position];
     }
     *arguments = value;
     top = arguments + 1;
@@ -137,7 +138,7 @@ inline bool still_found(const Quill_context* context, const CompiledExpression& 
 // apply_operator for one kind known when compiling: a + b into a. False
 // where apply_operator gives a result code.
 template <OperatorKind kind>
-bool operate(double& a, double b) {
+[[gnu::always_inline]] inline bool operate(double& a, double b) {
     if constexpr (kind == OP_ADD) {
         a = a + b;
     } else if constexpr (kind == OP_SUB) {
@@ -149,10 +150,13 @@ bool operate(double& a, double b) {
         a = a / b;
     } else {
         static_assert(kind == OP_MOD);
-        // fmod of an infinity sets errno: reading performs it in its own
-        // order among the other calls, so the reader takes it.
-        if (b == 0.0 || !std::isfinite(a)) return false;
-        a = remainder_of(a, b);
+        if (b == 0.0) return false;
+        if (!whole_remainder(a, b, a)) {
+            // fmod of an infinity sets errno: reading performs it in its own
+            // order among the other calls, so the reader takes it.
+            if (!std::isfinite(a)) return false;
+            a = std::fmod(a, b);
+        }
     }
     return true;
 }
@@ -307,16 +311,21 @@ bool evaluate_compiled_values(Quill_context* context, CompiledExpression& compil
 bool assign_compiled(Quill_context* context, CompiledExpression& compiled, const char* text) {
     double stack[max_stack];
     if (!run(context, compiled, stack)) return false;
-    // The target's kind follows from how many indexes the text gives it.
-    static constexpr uintptr_t kinds[] = {ATTR_SCALAR, ATTR_ARRAY1, ATTR_ARRAY2};
-    const uintptr_t kind = kinds[compiled.index_count];
     Quill_entry* entry = look_up(context, compiled.names[compiled.target]);
-    double* target = compiled.index_count == 0 ? assignment_target(entry, kind, -1)
-                     : entry != nullptr && (entry->attr & kind) != 0 ? element_of(*entry, stack)
-                                                                      : nullptr;
-    if (target == nullptr) return false;
+    if (entry == nullptr) return false;
     const double value = stack[compiled.index_count];
-    *target = value;
+    if (compiled.index_count == 0) {
+        double* target = assignment_target(entry, ATTR_SCALAR, -1);
+        if (target == nullptr) return false;
+        *target = value;
+    } else {
+        // The target's kind follows from how many indexes the text gives it.
+        const bool two_dimensional = compiled.index_count == 2;
+        if ((entry->attr & (two_dimensional ? ATTR_ARRAY2 : ATTR_ARRAY1)) == 0) return false;
+        const intptr_t position = element_index(*entry, two_dimensional, stack);
+        if (position < 0) return false;
+        entry->payload.array.data[position] = value;
+    }
     leave_context(context, text, compiled, value);
     return true;
 }

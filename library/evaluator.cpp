@@ -117,9 +117,9 @@ Step read_element(Reader& reader, Level& level, const Quill_entry* entry, const 
         if (entry == nullptr || (entry->attr & kind) == 0) return outcome(reader, code::unknown_name);
     }
 
-    const double* element = element_of(*entry, indexes);
-    if (element == nullptr) return outcome(reader, code::index_out_of_range);
-    return outcome(reader, push_operand(level, *element));
+    const intptr_t position = element_index(*entry, two_dimensional, indexes);
+    if (position < 0) return outcome(reader, code::index_out_of_range);
+    return outcome(reader, push_operand(level, entry->payload.array.data[position]));
 }
 
 // ---- Handlers of the dispatch table ----------------------------------------

@@ -105,14 +105,13 @@ inline double* element_at(const Quill_entry& array, intptr_t position) {
     return &array.payload.array.data[position];
 }
 
-// The element that index values (one, or two for a two-dimensional array)
-// name, each truncated toward zero; null when one is outside its dimension.
-// How reading an element and writing one find it.
-inline double* element_of(const Quill_entry& array, const double* indexes) {
-    const bool two_dimensional = (array.attr & ATTR_ARRAY2) != 0;
-    const intptr_t position = element_position(array, two_dimensional, truncate_to_int64(indexes[0]),
-                                               two_dimensional ? truncate_to_int64(indexes[1]) : 0);
-    return position < 0 ? nullptr : &array.payload.array.data[position];
+// The position of the element that index values (one, or two for a
+// two-dimensional array) name, each truncated toward zero; -1 when one is
+// outside its dimension. How reading an element and writing one find it.
+// two_dimensional: the array's kind, which every caller has already tested.
+inline intptr_t element_index(const Quill_entry& array, bool two_dimensional, const double* indexes) {
+    return element_position(array, two_dimensional, truncate_to_int64(indexes[0]),
+                            two_dimensional ? truncate_to_int64(indexes[1]) : 0);
 }
 
 // Where an assignment writes once its value is known: the scalar's value

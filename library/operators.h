@@ -155,20 +155,28 @@ inline uint32_t low_bits(double value) {
     return static_cast<uint32_t>(static_cast<uint64_t>(truncate_to_int64(value)));
 }
 
-// fmod, with a shortcut for whole numbers below 2^53 (loop counters, indexes):
-// their integer remainder is exact and equals fmod's, including the sign of
-// a zero result, which follows the dividend (-4 % 2 is -0).
-inline double remainder_of(double a, double b) {
+// The shortcut of remainder_of for whole numbers below 2^53 (loop counters,
+// indexes): their integer remainder is exact and equals fmod's, including
+// the sign of a zero result, which follows the dividend (-4 % 2 is -0).
+// False, with result untouched, for any other operands. b is not 0.
+inline bool whole_remainder(double a, double b, double& result) {
     constexpr double exact_limit = 9007199254740992.0;  // 2^53
     if (std::fabs(a) < exact_limit && std::fabs(b) < exact_limit) {
         auto whole_a = static_cast<int64_t>(a);
         auto whole_b = static_cast<int64_t>(b);
         if (static_cast<double>(whole_a) == a && static_cast<double>(whole_b) == b) {
             int64_t r = whole_a % whole_b;
-            return r == 0 ? std::copysign(0.0, a) : static_cast<double>(r);
+            result = r == 0 ? std::copysign(0.0, a) : static_cast<double>(r);
+            return true;
         }
     }
-    return std::fmod(a, b);
+    return false;
+}
+
+// a % b as fmod gives it, whole numbers by the shortcut above.
+inline double remainder_of(double a, double b) {
+    double result;
+    return whole_remainder(a, b, result) ? result : std::fmod(a, b);
 }
 
 // a op b into result. Returns 0 or the operation's result code. Inline:
