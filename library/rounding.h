@@ -29,21 +29,23 @@ inline unsigned current_rounding() {
 }
 
 // Tells whether anything computed while it lives was rounded, and leaves
-// the caller's inexact flag as it found it.
+// the caller's inexact flag as it found it. Only clears, tests and raises
+// the flag: MinGW's fesetexceptflag also unmasks the exception, after which
+// every rounded operation would trap.
 class InexactWatch {
 public:
-    InexactWatch() {
-        std::fegetexceptflag(&saved_, FE_INEXACT);
-        std::feclearexcept(FE_INEXACT);
-    }
+    InexactWatch() : was_set_(std::fetestexcept(FE_INEXACT) != 0) { std::feclearexcept(FE_INEXACT); }
     InexactWatch(const InexactWatch&) = delete;
     InexactWatch& operator=(const InexactWatch&) = delete;
-    ~InexactWatch() { std::fesetexceptflag(&saved_, FE_INEXACT); }
+    ~InexactWatch() {
+        if (was_set_) std::feraiseexcept(FE_INEXACT);  // masked, as a host leaves it: the flag only
+        else std::feclearexcept(FE_INEXACT);
+    }
 
     bool rounded() const { return std::fetestexcept(FE_INEXACT) != 0; }
 
 private:
-    std::fexcept_t saved_;
+    bool was_set_;
 };
 
 }  // namespace quill
