@@ -153,8 +153,10 @@ TEST(CompiledRun, StatementsFollowTheRoundingModeInForce) {
         "  @round up\n"
         "next\n"
         "@round near\n");
+    // 0.7 as the library reads it upward (each platform's C library
+    // converts it in its own way).
     std::fesetround(FE_UPWARD);
-    const volatile double upward = std::strtod("0.7", nullptr);
+    const volatile double upward = host.value("0.7");
     std::fesetround(FE_TONEAREST);
     char expected[64];
     std::snprintf(expected, sizeof expected, "0 %.15g", (upward - 0.7) * 1e17);
