@@ -82,10 +82,27 @@ intptr_t add_name(Compiler& c, const char* name) {
 
 intptr_t compile_level(Compiler& c);
 
-// The end of a level: its value must be finite. A finite constant needs no test.
+// Operators whose result is 1 or 0 whatever their operands.
+bool gives_truth(const Node& n) {
+    if (n.code == Code::logical_not) return true;
+    if (n.code != Code::binary) return false;
+    switch (n.detail) {
+    case OP_LT:
+    case OP_GT:
+    case OP_LE:
+    case OP_GE:
+    case OP_EQ:
+    case OP_NE: return true;
+    default: return false;
+    }
+}
+
+// The end of a level: its value must be finite. A finite constant and a
+// truth value need no test.
 intptr_t level_value(Compiler& c, intptr_t node) {
     const Node& n = c.nodes[node];
     if (n.code == Code::constant && std::isfinite(n.constant)) return node;
+    if (gives_truth(n)) return node;
     return add_node(c, Code::check_finite, 0, node);
 }
 
@@ -304,6 +321,12 @@ Code operator_code(OperatorKind kind) {
     case OP_MUL: return Code::multiply;
     case OP_DIV: return Code::divide;
     case OP_MOD: return Code::remainder;
+    case OP_LT: return Code::less;
+    case OP_GT: return Code::greater;
+    case OP_LE: return Code::less_equal;
+    case OP_GE: return Code::greater_equal;
+    case OP_EQ: return Code::equal;
+    case OP_NE: return Code::not_equal;
     default: return Code::binary;
     }
 }

@@ -317,7 +317,10 @@ intptr_t checked_evaluation(Quill_run& run, const char* text, CompiledExpression
 intptr_t execute_if(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_for(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_loop_head(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
-intptr_t execute_next(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
+// next goes on with its loop head's work at once: the host's poll before
+// the head, then the head's test. *at becomes the head's index when that
+// part begins, so that a failure there is the head's, as it always was.
+intptr_t execute_next(Quill_run& run, const Quill_stmt& stmt, intptr_t* next, intptr_t* at);
 intptr_t execute_continue(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_break(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_gosub(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);

@@ -86,20 +86,26 @@ intptr_t execute_user_statement(Quill_run& run, const Quill_stmt& stmt) {
 // Runs the prepared statements. On failure *failed is the failing record.
 intptr_t execute(Quill_run& run, intptr_t* failed) {
     intptr_t index = 0;
+    // Fixed for the whole run; kept here so that no statement reloads them.
     const intptr_t count = run.stmt_count;
+    const Quill_stmt* const stmts = run.stmts;
+    const Quill_run_callback poll = run.on_poll;
+    Quill_context* const context = run.context;
+    void* const host_data = run.host_data;
     while (index < count) {
-        const Quill_stmt& stmt = run.stmts[index];
-        if (stmt.kind <= STMT_DATA) {
+        const Quill_stmt& stmt = stmts[index];
+        const uint8_t kind = stmt.kind;
+        if (kind <= STMT_DATA) {
             ++index;
             continue;
         }
         intptr_t result = 0;
         // Loops and jumps run as long as the program says; this call before
         // every statement is how a host stops them, so nothing is capped here.
-        if (run.on_poll != nullptr) result = run.on_poll(run.context, run.host_data);
+        if (poll != nullptr) result = poll(context, host_data);
         intptr_t next = index + 1;
         if (result == 0) {
-            switch (stmt.kind) {
+            switch (kind) {
             case STMT_ASSIGN: result = execute_assignment(run, stmt); break;
             case STMT_USER: result = execute_user_statement(run, stmt); break;
             case STMT_IF: result = execute_if(run, stmt, &next); break;
@@ -107,7 +113,7 @@ intptr_t execute(Quill_run& run, intptr_t* failed) {
             case STMT_ENDIF: break;
             case STMT_FOR: result = execute_for(run, stmt, &next); break;
             case STMT_LOOP_HEAD: result = execute_loop_head(run, stmt, &next); break;
-            case STMT_NEXT: result = execute_next(run, stmt, &next); break;
+            case STMT_NEXT: result = execute_next(run, stmt, &next, &index); break;
             case STMT_CONTINUE: result = execute_continue(run, stmt, &next); break;
             case STMT_BREAK: result = execute_break(run, stmt, &next); break;
             case STMT_GOTO: next = stmt.target; break;

@@ -606,4 +606,43 @@ TEST(CompiledAssignment, TargetsAreFoundAfterTheTableChanges) {
     EXPECT_EQ(value_of("bb"), 1.0);
 }
 
+// A target that the instructions do not read is found with the names they
+// read, before them: missing at first, made by assign, moved, removed and
+// made a constant, it is written only where assign would write it.
+TEST(CompiledAssignment, ATargetOnlyWrittenIsFoundAgainToo) {
+    TestContext context;
+    long host_calls = 0;
+    fill(context, &host_calls);
+    add_value(context, "bc", 10.0);
+    const char* text = "bt = bc * 2";
+    Compiled compiled;
+    ASSERT_EQ(quill::compile_assignment(text, &compiled.form), CompileResult::compiled);
+    Quill_context* q = context.get();
+    auto value_of = [q](const char* name) { return quill::find_name(q, name)->payload.value; };
+
+    const TableRecord empty(*q);
+    EXPECT_FALSE(quill::assign_compiled(q, *compiled.form, text));  // bt is not there yet
+    EXPECT_TRUE(TableRecord(*q) == empty);
+    ASSERT_EQ(quill::assign(q, text, 0, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(value_of("bt"), 20.0);
+
+    add_value(context, "bs", 5.0);  // bt moves one place on
+    quill::find_name(q, "bc")->payload.value = 11.0;
+    EXPECT_TRUE(quill::assign_compiled(q, *compiled.form, text));
+    EXPECT_EQ(value_of("bt"), 22.0);
+    EXPECT_EQ(value_of("bs"), 5.0);
+
+    ASSERT_EQ(Quill_delete_param(q, "bt"), 1);
+    const Quill_context before = *q;
+    const TableRecord table(*q);
+    EXPECT_FALSE(quill::assign_compiled(q, *compiled.form, text));
+    EXPECT_TRUE(same_record(*q, before));
+    EXPECT_TRUE(TableRecord(*q) == table);
+
+    ASSERT_EQ(Quill_setconst(q, "bt", 1.0), 1);
+    EXPECT_FALSE(quill::assign_compiled(q, *compiled.form, text));
+    EXPECT_EQ(quill::assign(q, text, 0, nullptr, nullptr, nullptr), -6);
+    EXPECT_EQ(value_of("bt"), 1.0);
+}
+
 }  // namespace
