@@ -97,6 +97,10 @@ enum class Code : uint8_t {
     not_equal_value,
     not_equal_values,
     not_equal_value_constant,
+    // A remainder by a constant that is a whole number, not 0 and below 2^53
+    // in magnitude: the shortcut for whole numbers tests only the dividend.
+    remainder_whole,
+    remainder_value_whole,
     check_finite,  // the end of a level: a value that is not finite fails it
     stop,          // the last instruction: the run's loop needs no test of its own
 };

@@ -183,6 +183,22 @@ template <OperatorKind kind>
     return true;
 }
 
+// operate<OP_MOD> for a divisor that the compiler found to be a whole
+// number, not 0, below 2^53 in magnitude: whole_remainder's own steps for
+// the dividend, and operate<OP_MOD> itself for any other dividend.
+[[gnu::always_inline]] inline bool remainder_by_whole(double& a, double b) {
+    constexpr double exact_limit = 9007199254740992.0;  // 2^53, as whole_remainder
+    if (std::fabs(a) < exact_limit) {
+        const auto whole_a = static_cast<int64_t>(a);
+        if (static_cast<double>(whole_a) == a) {
+            const int64_t r = whole_a % static_cast<int64_t>(b);
+            a = r == 0 ? std::copysign(0.0, a) : static_cast<double>(r);
+            return true;
+        }
+    }
+    return operate<OP_MOD>(a, b);
+}
+
 // Runs the instructions; the values they leave are stack[0] .. on success.
 // Inlined into its three callers: most texts are a handful of instructions,
 // and a call would cost a good part of them.
@@ -292,6 +308,14 @@ template <OperatorKind kind>
         QUILL_OPERATOR_CASES(equal, OP_EQ)
         QUILL_OPERATOR_CASES(not_equal, OP_NE)
 #undef QUILL_OPERATOR_CASES
+        case Code::remainder_whole:
+            if (!remainder_by_whole(top[-1], in->constant)) return false;
+            break;
+        case Code::remainder_value_whole:
+            *top = found[in->operand]->payload.value;
+            if (!remainder_by_whole(*top, in->constant)) return false;
+            ++top;
+            break;
         case Code::check_finite:
             if (!std::isfinite(top[-1])) return false;
             break;

@@ -13,17 +13,6 @@
 namespace quill::basic {
 namespace {
 
-// The loop variable as the for left it, or nullptr when it is gone, has
-// changed its kind, or the for has never run.
-[[gnu::always_inline]] inline double* find_loop_variable(Quill_run& run, const LoopState& loop) {
-    if (loop.variable.name[0] == 0) return nullptr;
-    Quill_entry* entry = find_hinted(run.context, loop.variable);
-    if (entry == nullptr || entry->attr != loop.attr) return nullptr;
-    if (entry->attr & ATTR_SCALAR) return &entry->payload.value;
-    if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) return element_at(*entry, loop.element);
-    return nullptr;
-}
-
 // Adds the step and goes back to the loop head, which tests again.
 intptr_t step_loop(Quill_run& run, intptr_t head_index, intptr_t* next) {
     const LoopState& loop = *run.stmts[head_index].detail.loop;
@@ -140,15 +129,6 @@ intptr_t execute_for(Quill_run& run, const Quill_stmt& stmt, intptr_t* /*next*/)
     return 0;  // on with the loop head
 }
 
-namespace {
-
-// The loop head's test: whether the variable has passed the limit.
-inline bool loop_finished(const LoopState& loop, double value) {
-    return loop.step >= 0.0 ? value > loop.limit : value < loop.limit;
-}
-
-}  // namespace
-
 intptr_t execute_loop_head(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
     const LoopState& loop = *stmt.detail.loop;
     const double* variable = find_loop_variable(run, loop);
@@ -157,24 +137,11 @@ intptr_t execute_loop_head(Quill_run& run, const Quill_stmt& stmt, intptr_t* nex
     return 0;
 }
 
-intptr_t execute_next(Quill_run& run, const Quill_stmt& stmt, intptr_t* next, intptr_t* at) {
-    const intptr_t head_index = stmt.target;
-    const Quill_stmt& head = run.stmts[head_index];
-    const LoopState& loop = *head.detail.loop;
-    double* variable = find_loop_variable(run, loop);
-    if (variable == nullptr) return code::for_never_run;
-    *variable += loop.step;
-    // From here on the work is the head's, a statement of its own.
-    *at = head_index;
-    if (run.on_poll != nullptr) {
-        intptr_t result = run.on_poll(run.context, run.host_data);
-        if (result != 0) return result;
-        // The host may have changed the table.
-        variable = find_loop_variable(run, loop);
-        if (variable == nullptr) return code::for_never_run;
-    }
-    *next = loop_finished(loop, *variable) ? head.target : head_index + 1;
-    return 0;
+intptr_t poll_before_head(Quill_run& run, const LoopState& loop, double** variable) {
+    intptr_t result = run.on_poll(run.context, run.host_data);
+    if (result != 0) return result;
+    *variable = find_loop_variable(run, loop);
+    return *variable == nullptr ? code::for_never_run : 0;
 }
 
 intptr_t execute_continue(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
