@@ -329,15 +329,26 @@ inline intptr_t checked_evaluation(Quill_run& run, const char* text, CompiledExp
 intptr_t execute_for(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_loop_head(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 
-// The loop variable as the for left it, or nullptr when it is gone, has
-// changed its kind, or the for has never run.
-[[gnu::always_inline]] inline double* find_loop_variable(Quill_run& run, const LoopState& loop) {
+// The loop variable's entry as the for left it, or nullptr when it is gone,
+// has changed its kind, or the for has never run.
+[[gnu::always_inline]] inline Quill_entry* find_loop_entry(Quill_run& run, const LoopState& loop) {
     if (loop.variable.name[0] == 0) return nullptr;
     Quill_entry* entry = find_hinted(run.context, loop.variable);
     if (entry == nullptr || entry->attr != loop.attr) return nullptr;
-    if (entry->attr & ATTR_SCALAR) return &entry->payload.value;
-    if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) return element_at(*entry, loop.element);
+    return entry;
+}
+
+// Where the loop variable's value is in its entry, or nullptr.
+[[gnu::always_inline]] inline double* loop_place(Quill_entry& entry, const LoopState& loop) {
+    if (entry.attr & ATTR_SCALAR) return &entry.payload.value;
+    if (entry.attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) return element_at(entry, loop.element);
     return nullptr;
+}
+
+// The loop variable as the for left it, or nullptr (see find_loop_entry).
+[[gnu::always_inline]] inline double* find_loop_variable(Quill_run& run, const LoopState& loop) {
+    Quill_entry* entry = find_loop_entry(run, loop);
+    return entry == nullptr ? nullptr : loop_place(*entry, loop);
 }
 
 // The loop head's test: whether the variable has passed the limit.
@@ -346,9 +357,24 @@ inline bool loop_finished(const LoopState& loop, double value) {
 }
 
 // The host's poll before a loop head that a next goes on with, and the
-// variable found again after it (the host may have changed the table).
-// Out of line: the path without a poll needs no call.
-[[gnu::noinline]] intptr_t poll_before_head(Quill_run& run, const LoopState& loop, double** variable);
+// variable found again after it if the host may have changed the table.
+// entry is where the variable was found before the poll.
+[[gnu::always_inline]] inline intptr_t poll_before_head(Quill_run& run, const LoopState& loop,
+                                                        const Quill_entry& entry, double** variable) {
+    const Quill_bucket& bucket = run.context->buckets[loop.variable.bucket];
+    const Quill_entry* const storage = bucket.entries;
+    const uintptr_t changes = table_changes.load(std::memory_order_relaxed);
+    intptr_t result = run.on_poll(run.context, run.host_data);
+    if (result != 0) return result;
+    // A poll that changed no table's shape left a scalar where it was (the
+    // same test as a compiled form's, see still_found); its bits may still
+    // have changed in place.
+    if (table_changes.load(std::memory_order_relaxed) == changes && bucket.entries == storage &&
+        (loop.attr & ATTR_SCALAR) != 0 && entry.attr == loop.attr)
+        return 0;
+    *variable = find_loop_variable(run, loop);
+    return *variable == nullptr ? code::for_never_run : 0;
+}
 
 // next goes on with its loop head's work at once: the host's poll before
 // the head, then the head's test. *at becomes the head's index when that
@@ -358,12 +384,13 @@ inline intptr_t execute_next(Quill_run& run, const Quill_stmt& stmt, intptr_t* n
     const intptr_t head_index = stmt.target;
     const Quill_stmt& head = run.stmts[head_index];
     const LoopState& loop = *head.detail.loop;
-    double* variable = find_loop_variable(run, loop);
+    Quill_entry* entry = find_loop_entry(run, loop);
+    double* variable = entry == nullptr ? nullptr : loop_place(*entry, loop);
     if (variable == nullptr) return code::for_never_run;
     *variable += loop.step;
     *at = head_index;
     if (run.on_poll != nullptr) {
-        intptr_t result = poll_before_head(run, loop, &variable);
+        intptr_t result = poll_before_head(run, loop, *entry, &variable);
         if (result != 0) return result;
     }
     *next = loop_finished(loop, *variable) ? head.target : head_index + 1;

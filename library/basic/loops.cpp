@@ -137,13 +137,6 @@ intptr_t execute_loop_head(Quill_run& run, const Quill_stmt& stmt, intptr_t* nex
     return 0;
 }
 
-intptr_t poll_before_head(Quill_run& run, const LoopState& loop, double** variable) {
-    intptr_t result = run.on_poll(run.context, run.host_data);
-    if (result != 0) return result;
-    *variable = find_loop_variable(run, loop);
-    return *variable == nullptr ? code::for_never_run : 0;
-}
-
 intptr_t execute_continue(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
     if (stmt.text != nullptr) {
         double value;
