@@ -65,6 +65,42 @@ enum class Code : uint8_t {
     remainder_value,
     remainder_values,
     remainder_value_constant,
+    // Comparisons give 1 or 0, always finite: the end of their level needs
+    // no test.
+    less,
+    less_constant,
+    less_value,
+    less_values,
+    less_value_constant,
+    greater,
+    greater_constant,
+    greater_value,
+    greater_values,
+    greater_value_constant,
+    less_equal,
+    less_equal_constant,
+    less_equal_value,
+    less_equal_values,
+    less_equal_value_constant,
+    greater_equal,
+    greater_equal_constant,
+    greater_equal_value,
+    greater_equal_values,
+    greater_equal_value_constant,
+    equal,
+    equal_constant,
+    equal_value,
+    equal_values,
+    equal_value_constant,
+    not_equal,
+    not_equal_constant,
+    not_equal_value,
+    not_equal_values,
+    not_equal_value_constant,
+    // A remainder by a constant that is a whole number, not 0 and below 2^53
+    // in magnitude: the shortcut for whole numbers tests only the dividend.
+    remainder_whole,
+    remainder_value_whole,
     check_finite,  // the end of a level: a value that is not finite fails it
     stop,          // the last instruction: the run's loop needs no test of its own
 };
@@ -88,7 +124,19 @@ static_assert(five(Code::binary, Code::binary_constant, Code::binary_value, Code
               five(Code::divide, Code::divide_constant, Code::divide_value, Code::divide_values,
                    Code::divide_value_constant) &&
               five(Code::remainder, Code::remainder_constant, Code::remainder_value, Code::remainder_values,
-                   Code::remainder_value_constant));
+                   Code::remainder_value_constant) &&
+              five(Code::less, Code::less_constant, Code::less_value, Code::less_values,
+                   Code::less_value_constant) &&
+              five(Code::greater, Code::greater_constant, Code::greater_value, Code::greater_values,
+                   Code::greater_value_constant) &&
+              five(Code::less_equal, Code::less_equal_constant, Code::less_equal_value, Code::less_equal_values,
+                   Code::less_equal_value_constant) &&
+              five(Code::greater_equal, Code::greater_equal_constant, Code::greater_equal_value,
+                   Code::greater_equal_values, Code::greater_equal_value_constant) &&
+              five(Code::equal, Code::equal_constant, Code::equal_value, Code::equal_values,
+                   Code::equal_value_constant) &&
+              five(Code::not_equal, Code::not_equal_constant, Code::not_equal_value, Code::not_equal_values,
+                   Code::not_equal_value_constant));
 // An instruction keeps its operator kind or argument count in one byte.
 static_assert(OP_OR <= UINT8_MAX && QUILL_MAX_ARGUMENTS <= UINT8_MAX);
 
@@ -110,7 +158,7 @@ static_assert(sizeof(Instruction) == 16);
 // instruction: the table cannot change while a compiled form runs (it calls
 // no host function), so an entry found then serves every instruction.
 enum NameUse : uint8_t {
-    use_none = 0,    // only the target of an assignment, looked up after the run
+    use_none = 0,    // only the target of an assignment: found, but never refused
     use_value = 1,   // read as an operand: a variable or a constant
     use_apply = 2,   // applied to a list: a built-in or an element
 };
@@ -151,7 +199,7 @@ struct CompiledExpression {
     // name found then holds other storage. Records that share some buckets
     // through Quill_copy_paraminfo and are swapped with memcpy are not:
     // moving records is not supported (quill.h says so).
-    const Quill_entry** found;      // by name; null for an assignment's target
+    const Quill_entry** found;      // by name; null for a name only assigned to that is missing
     const Quill_context* found_in;  // null: look again
     uintptr_t found_at_change;
     intptr_t found_bucket;  // -1 when no name was looked up

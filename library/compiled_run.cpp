@@ -93,7 +93,17 @@ bool serves(const Quill_entry& entry, NameReference& reference) {
     for (intptr_t k = 0; k < compiled.name_count; ++k) {
         NameReference& reference = compiled.names[k];
         compiled.found[k] = nullptr;
-        if (reference.uses == use_none) continue;
+        if (reference.uses == use_none) {
+            // An assignment's target only: found now too, so that no run
+            // looks for it after its instructions. It may be missing (the
+            // assignment then makes it, which changes the table) or of a
+            // kind that the assignment checks when it writes.
+            if (k != compiled.target) continue;
+            const Quill_entry* target = look_up(context, reference);
+            compiled.found[k] = target;
+            if (target != nullptr) compiled.found_bucket = reference.hinted.bucket;
+            continue;
+        }
         const Quill_entry* entry = look_up(context, reference);
         if (entry == nullptr || !serves(*entry, reference)) return false;
         compiled.found[k] = entry;
@@ -148,6 +158,18 @@ template <OperatorKind kind>
     } else if constexpr (kind == OP_DIV) {
         if (b == 0.0) return false;
         a = a / b;
+    } else if constexpr (kind == OP_LT) {
+        a = a < b ? 1.0 : 0.0;
+    } else if constexpr (kind == OP_GT) {
+        a = a > b ? 1.0 : 0.0;
+    } else if constexpr (kind == OP_LE) {
+        a = a <= b ? 1.0 : 0.0;
+    } else if constexpr (kind == OP_GE) {
+        a = a >= b ? 1.0 : 0.0;
+    } else if constexpr (kind == OP_EQ) {
+        a = a == b ? 1.0 : 0.0;
+    } else if constexpr (kind == OP_NE) {
+        a = a == b ? 0.0 : 1.0;
     } else {
         static_assert(kind == OP_MOD);
         if (b == 0.0) return false;
@@ -159,6 +181,22 @@ template <OperatorKind kind>
         }
     }
     return true;
+}
+
+// operate<OP_MOD> for a divisor that the compiler found to be a whole
+// number, not 0, below 2^53 in magnitude: whole_remainder's own steps for
+// the dividend, and operate<OP_MOD> itself for any other dividend.
+[[gnu::always_inline]] inline bool remainder_by_whole(double& a, double b) {
+    constexpr double exact_limit = 9007199254740992.0;  // 2^53, as whole_remainder
+    if (std::fabs(a) < exact_limit) {
+        const auto whole_a = static_cast<int64_t>(a);
+        if (static_cast<double>(whole_a) == a) {
+            const int64_t r = whole_a % static_cast<int64_t>(b);
+            a = r == 0 ? std::copysign(0.0, a) : static_cast<double>(r);
+            return true;
+        }
+    }
+    return operate<OP_MOD>(a, b);
 }
 
 // Runs the instructions; the values they leave are stack[0] .. on success.
@@ -263,7 +301,21 @@ template <OperatorKind kind>
         QUILL_OPERATOR_CASES(multiply, OP_MUL)
         QUILL_OPERATOR_CASES(divide, OP_DIV)
         QUILL_OPERATOR_CASES(remainder, OP_MOD)
+        QUILL_OPERATOR_CASES(less, OP_LT)
+        QUILL_OPERATOR_CASES(greater, OP_GT)
+        QUILL_OPERATOR_CASES(less_equal, OP_LE)
+        QUILL_OPERATOR_CASES(greater_equal, OP_GE)
+        QUILL_OPERATOR_CASES(equal, OP_EQ)
+        QUILL_OPERATOR_CASES(not_equal, OP_NE)
 #undef QUILL_OPERATOR_CASES
+        case Code::remainder_whole:
+            if (!remainder_by_whole(top[-1], in->constant)) return false;
+            break;
+        case Code::remainder_value_whole:
+            *top = found[in->operand]->payload.value;
+            if (!remainder_by_whole(*top, in->constant)) return false;
+            ++top;
+            break;
         case Code::check_finite:
             if (!std::isfinite(top[-1])) return false;
             break;
@@ -311,7 +363,9 @@ bool evaluate_compiled_values(Quill_context* context, CompiledExpression& compil
 bool assign_compiled(Quill_context* context, CompiledExpression& compiled, const char* text) {
     double stack[max_stack];
     if (!run(context, compiled, stack)) return false;
-    Quill_entry* entry = look_up(context, compiled.names[compiled.target]);
+    // Found with the other names (find_names): nothing the instructions do
+    // can change the table.
+    auto* entry = const_cast<Quill_entry*>(compiled.found[compiled.target]);
     if (entry == nullptr) return false;
     const double value = stack[compiled.index_count];
     if (compiled.index_count == 0) {

@@ -82,10 +82,35 @@ intptr_t add_name(Compiler& c, const char* name) {
 
 intptr_t compile_level(Compiler& c);
 
-// The end of a level: its value must be finite. A finite constant needs no test.
+// Operators whose result is 1 or 0 whatever their operands.
+bool gives_truth(const Node& n) {
+    if (n.code == Code::logical_not) return true;
+    if (n.code != Code::binary) return false;
+    switch (n.detail) {
+    case OP_LT:
+    case OP_GT:
+    case OP_LE:
+    case OP_GE:
+    case OP_EQ:
+    case OP_NE: return true;
+    default: return false;
+    }
+}
+
+// A remainder by a finite constant: finite whenever it succeeds (a dividend
+// that is not finite fails it).
+bool remainder_by_constant(const Compiler& c, const Node& n) {
+    if (n.code != Code::binary || n.detail != OP_MOD) return false;
+    const Node& right = c.nodes[c.nodes[n.first].next];
+    return right.code == Code::constant && std::isfinite(right.constant);
+}
+
+// The end of a level: its value must be finite. A finite constant, a truth
+// value and a remainder by a finite constant need no test.
 intptr_t level_value(Compiler& c, intptr_t node) {
     const Node& n = c.nodes[node];
     if (n.code == Code::constant && std::isfinite(n.constant)) return node;
+    if (gives_truth(n) || remainder_by_constant(c, n)) return node;
     return add_node(c, Code::check_finite, 0, node);
 }
 
@@ -304,8 +329,20 @@ Code operator_code(OperatorKind kind) {
     case OP_MUL: return Code::multiply;
     case OP_DIV: return Code::divide;
     case OP_MOD: return Code::remainder;
+    case OP_LT: return Code::less;
+    case OP_GT: return Code::greater;
+    case OP_LE: return Code::less_equal;
+    case OP_GE: return Code::greater_equal;
+    case OP_EQ: return Code::equal;
+    case OP_NE: return Code::not_equal;
     default: return Code::binary;
     }
+}
+
+// A divisor for which whole_remainder's tests of the divisor always pass.
+bool whole_divisor(double b) {
+    constexpr double exact_limit = 9007199254740992.0;  // 2^53
+    return b != 0.0 && std::fabs(b) < exact_limit && static_cast<double>(static_cast<int64_t>(b)) == b;
 }
 
 // Whether a non-finite operand always gives a non-finite result (or a
@@ -362,6 +399,13 @@ bool emit_tree(Compiler& c, intptr_t index, bool covered) {
         const Node& right = c.nodes[right_index];
         const int base = static_cast<int>(operator_code(kind));
         auto form = [base](OperatorForm f) { return static_cast<Code>(base + f); };
+        // A whole divisor: the remainder's shortcut tests only the dividend.
+        if (kind == OP_MOD && right.code == Code::constant && whole_divisor(right.constant)) {
+            if (left.code == Code::value)
+                return emit(c, Code::remainder_value_whole, node.detail, 0, right.constant, 1, left.name);
+            return emit_tree(c, left_index, covered && passes_on_non_finite(node, true)) &&
+                   emit(c, Code::remainder_whole, node.detail, 0, right.constant, 0);
+        }
         // Operands that are names or constants are read by the operator itself.
         if (left.code == Code::value && right.code == Code::value)
             return emit(c, form(on_values), node.detail, right.name, 0.0, 1, left.name);

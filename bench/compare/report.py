@@ -233,7 +233,7 @@ def run_once(command):
     return elapsed, cpu, (lines[-1] if lines else ""), done.returncode, done.stderr.decode("latin-1").strip()
 
 
-PROGRAM_ORDER = ["count", "matrix", "sieve", "gosub", "data", "startup"]
+PROGRAM_ORDER = ["count", "matrix", "sieve", "gosub", "data", "branch", "search", "sort", "startup"]
 # The start-up program shows what a process start costs each tool; it does
 # no work worth comparing, so the targets leave it out.
 NOT_JUDGED = {"startup"}

@@ -12,6 +12,7 @@
 #include "compiled_expression.h"
 #include "name_table.h"
 #include "quill.h"
+#include "result_codes.h"
 
 namespace quill::basic {
 
@@ -307,17 +308,94 @@ void release_run(Quill_run& run);
 // Each statement's work: returns a result code and sets *next to the index
 // at which execution goes on.
 
+// The reading half of checked_evaluation: evaluates text as Quill does.
+intptr_t evaluate_as_text(Quill_run& run, const char* text, double* value);
+
 // Evaluates text as Quill does, through its compiled form when it has one;
 // the code becomes the run's inner code. *table_kept (when asked) tells
 // whether the compiled form gave the value: then nothing can have changed
-// the name table.
-intptr_t checked_evaluation(Quill_run& run, const char* text, CompiledExpression* compiled, double* value,
-                            bool* table_kept = nullptr);
+// the name table. Inline: conditions run it once per pass of a loop.
+inline intptr_t checked_evaluation(Quill_run& run, const char* text, CompiledExpression* compiled, double* value,
+                                   bool* table_kept = nullptr) {
+    if (compiled != nullptr && evaluate_compiled(run.context, *compiled, text, value)) {
+        run.inner = 0;
+        if (table_kept != nullptr) *table_kept = true;
+        return 0;
+    }
+    if (table_kept != nullptr) *table_kept = false;
+    return evaluate_as_text(run, text, value);
+}
 
-intptr_t execute_if(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_for(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_loop_head(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
-intptr_t execute_next(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
+
+// The loop variable's entry as the for left it, or nullptr when it is gone,
+// has changed its kind, or the for has never run.
+[[gnu::always_inline]] inline Quill_entry* find_loop_entry(Quill_run& run, const LoopState& loop) {
+    if (loop.variable.name[0] == 0) return nullptr;
+    Quill_entry* entry = find_hinted(run.context, loop.variable);
+    if (entry == nullptr || entry->attr != loop.attr) return nullptr;
+    return entry;
+}
+
+// Where the loop variable's value is in its entry, or nullptr.
+[[gnu::always_inline]] inline double* loop_place(Quill_entry& entry, const LoopState& loop) {
+    if (entry.attr & ATTR_SCALAR) return &entry.payload.value;
+    if (entry.attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) return element_at(entry, loop.element);
+    return nullptr;
+}
+
+// The loop variable as the for left it, or nullptr (see find_loop_entry).
+[[gnu::always_inline]] inline double* find_loop_variable(Quill_run& run, const LoopState& loop) {
+    Quill_entry* entry = find_loop_entry(run, loop);
+    return entry == nullptr ? nullptr : loop_place(*entry, loop);
+}
+
+// The loop head's test: whether the variable has passed the limit.
+inline bool loop_finished(const LoopState& loop, double value) {
+    return loop.step >= 0.0 ? value > loop.limit : value < loop.limit;
+}
+
+// The host's poll before a loop head that a next goes on with, and the
+// variable found again after it if the host may have changed the table.
+// entry is where the variable was found before the poll.
+[[gnu::always_inline]] inline intptr_t poll_before_head(Quill_run& run, const LoopState& loop,
+                                                        const Quill_entry& entry, double** variable) {
+    const Quill_bucket& bucket = run.context->buckets[loop.variable.bucket];
+    const Quill_entry* const storage = bucket.entries;
+    const uintptr_t changes = table_changes.load(std::memory_order_relaxed);
+    intptr_t result = run.on_poll(run.context, run.host_data);
+    if (result != 0) return result;
+    // A poll that changed no table's shape left a scalar where it was (the
+    // same test as a compiled form's, see still_found); its bits may still
+    // have changed in place.
+    if (table_changes.load(std::memory_order_relaxed) == changes && bucket.entries == storage &&
+        (loop.attr & ATTR_SCALAR) != 0 && entry.attr == loop.attr)
+        return 0;
+    *variable = find_loop_variable(run, loop);
+    return *variable == nullptr ? code::for_never_run : 0;
+}
+
+// next goes on with its loop head's work at once: the host's poll before
+// the head, then the head's test. *at becomes the head's index when that
+// part begins, so that a failure there is the head's, as it always was.
+// Inline: it runs once per pass of every loop.
+inline intptr_t execute_next(Quill_run& run, const Quill_stmt& stmt, intptr_t* next, intptr_t* at) {
+    const intptr_t head_index = stmt.target;
+    const Quill_stmt& head = run.stmts[head_index];
+    const LoopState& loop = *head.detail.loop;
+    Quill_entry* entry = find_loop_entry(run, loop);
+    double* variable = entry == nullptr ? nullptr : loop_place(*entry, loop);
+    if (variable == nullptr) return code::for_never_run;
+    *variable += loop.step;
+    *at = head_index;
+    if (run.on_poll != nullptr) {
+        intptr_t result = poll_before_head(run, loop, *entry, &variable);
+        if (result != 0) return result;
+    }
+    *next = loop_finished(loop, *variable) ? head.target : head_index + 1;
+    return 0;
+}
 intptr_t execute_continue(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_break(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_gosub(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);

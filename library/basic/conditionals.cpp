@@ -1,6 +1,6 @@
 // conditionals.cpp - if, else and endif: matching blocks with the if stack
 // while the source is prepared, giving every if its false target and every
-// else the index past its endif, and following them when the program runs.
+// else the index past its endif. The execution loop (run.cpp) follows them.
 
 #include "basic/basic.h"
 #include "result_codes.h"
@@ -97,13 +97,6 @@ intptr_t prepare_endif(Quill_run& run, const char* p) {
     }
     --run.if_top;
     return text_after_block_word(run, p, code::text_after_endif);
-}
-
-intptr_t execute_if(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
-    double value;
-    if (checked_evaluation(run, stmt.text, stmt.detail.compiled, &value) != 0) return code::if_expression;
-    if (value == 0.0) *next = stmt.target;
-    return 0;
 }
 
 }  // namespace quill::basic

@@ -13,17 +13,6 @@
 namespace quill::basic {
 namespace {
 
-// The loop variable as the for left it, or nullptr when it is gone, has
-// changed its kind, or the for has never run.
-double* find_loop_variable(Quill_run& run, const LoopState& loop) {
-    if (loop.variable.name[0] == 0) return nullptr;
-    Quill_entry* entry = find_hinted(run.context, loop.variable);
-    if (entry == nullptr || entry->attr != loop.attr) return nullptr;
-    if (entry->attr & ATTR_SCALAR) return &entry->payload.value;
-    if (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) return element_at(*entry, loop.element);
-    return nullptr;
-}
-
 // Adds the step and goes back to the loop head, which tests again.
 intptr_t step_loop(Quill_run& run, intptr_t head_index, intptr_t* next) {
     const LoopState& loop = *run.stmts[head_index].detail.loop;
@@ -144,13 +133,8 @@ intptr_t execute_loop_head(Quill_run& run, const Quill_stmt& stmt, intptr_t* nex
     const LoopState& loop = *stmt.detail.loop;
     const double* variable = find_loop_variable(run, loop);
     if (variable == nullptr) return code::for_never_run;
-    bool finished = loop.step >= 0.0 ? *variable > loop.limit : *variable < loop.limit;
-    if (finished) *next = stmt.target;
+    if (loop_finished(loop, *variable)) *next = stmt.target;
     return 0;
-}
-
-intptr_t execute_next(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
-    return step_loop(run, stmt.target, next);
 }
 
 intptr_t execute_continue(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {

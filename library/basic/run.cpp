@@ -86,28 +86,46 @@ intptr_t execute_user_statement(Quill_run& run, const Quill_stmt& stmt) {
 // Runs the prepared statements. On failure *failed is the failing record.
 intptr_t execute(Quill_run& run, intptr_t* failed) {
     intptr_t index = 0;
+    // Fixed for the whole run; kept here so that no statement reloads them.
     const intptr_t count = run.stmt_count;
+    const Quill_stmt* const stmts = run.stmts;
+    const Quill_run_callback poll = run.on_poll;
+    Quill_context* const context = run.context;
+    void* const host_data = run.host_data;
     while (index < count) {
-        const Quill_stmt& stmt = run.stmts[index];
-        if (stmt.kind <= STMT_DATA) {
+        const Quill_stmt& stmt = stmts[index];
+        const uint8_t kind = stmt.kind;
+        if (kind <= STMT_DATA) {
             ++index;
             continue;
         }
         intptr_t result = 0;
         // Loops and jumps run as long as the program says; this call before
         // every statement is how a host stops them, so nothing is capped here.
-        if (run.on_poll != nullptr) result = run.on_poll(run.context, run.host_data);
+        if (poll != nullptr) result = poll(context, host_data);
         intptr_t next = index + 1;
         if (result == 0) {
-            switch (stmt.kind) {
+            switch (kind) {
             case STMT_ASSIGN: result = execute_assignment(run, stmt); break;
             case STMT_USER: result = execute_user_statement(run, stmt); break;
-            case STMT_IF: result = execute_if(run, stmt, &next); break;
+            case STMT_IF: {
+                double value;
+                if (checked_evaluation(run, stmt.text, stmt.detail.compiled, &value) != 0)
+                    result = code::if_expression;
+                else if (value == 0.0)
+                    next = stmt.target;
+                break;
+            }
             case STMT_ELSE: next = stmt.target; break;
             case STMT_ENDIF: break;
             case STMT_FOR: result = execute_for(run, stmt, &next); break;
             case STMT_LOOP_HEAD: result = execute_loop_head(run, stmt, &next); break;
-            case STMT_NEXT: result = execute_next(run, stmt, &next); break;
+            case STMT_NEXT: {
+                intptr_t at = index;
+                result = execute_next(run, stmt, &next, &at);
+                if (result != 0) index = at;
+                break;
+            }
             case STMT_CONTINUE: result = execute_continue(run, stmt, &next); break;
             case STMT_BREAK: result = execute_break(run, stmt, &next); break;
             case STMT_GOTO: next = stmt.target; break;
@@ -205,14 +223,7 @@ intptr_t compile_data_items(Quill_run& run) {
     return 0;
 }
 
-intptr_t checked_evaluation(Quill_run& run, const char* text, CompiledExpression* compiled, double* value,
-                            bool* table_kept) {
-    if (compiled != nullptr && evaluate_compiled(run.context, *compiled, text, value)) {
-        run.inner = 0;
-        if (table_kept != nullptr) *table_kept = true;
-        return 0;
-    }
-    if (table_kept != nullptr) *table_kept = false;
+intptr_t evaluate_as_text(Quill_run& run, const char* text, double* value) {
     intptr_t result = evaluate_text(run.context, text);
     run.inner = result;
     *value = run.context->result;

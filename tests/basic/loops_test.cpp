@@ -118,6 +118,59 @@ TEST(Loops, VariableThatIsGoneOrRedefinedFails) {
               with_statements);
 }
 
+// A poll that counts, stops at the poll given, deletes i at the poll given,
+// and at another turns i temporary in place (no name added or removed).
+struct PollScript {
+    int polls = 0;
+    int stop_at = -1;
+    int delete_at = -1;
+    int retag_at = -1;
+};
+
+static intptr_t QUILL_CALL scripted_poll(Quill_context* context, void* data) {
+    auto* script = static_cast<PollScript*>(data);
+    ++script->polls;
+    if (script->polls == script->delete_at) delete_i_statement(context, nullptr, 0, nullptr);
+    if (script->polls == script->retag_at) quill::find_name(context, "i")->attr ^= ATTR_TEMP;
+    return script->polls == script->stop_at ? 99 : 0;
+}
+
+// next goes on with its loop head at once, but the head is still a statement
+// of its own: polled before its test, and a failure there is reported on the
+// head's line (the for's), not on the next's.
+TEST(Loops, TheLoopHeadIsPolledAfterNext) {
+    const std::string source = "x = 0\nfor i = 1 to 3\nx = x + i\nnext\n@print x";
+    struct PollCase {
+        int stop_at;
+        int delete_at;
+        int retag_at;
+        Outcome outcome;
+        int polls;
+    };
+    // Polls: x = 0, for, head; then per pass the assignment, the next and the head.
+    const PollCase cases[] = {
+        {-1, -1, -1, {0, -1, 0, "6"}, 3 + 3 * 3 + 1},
+        {6, -1, -1, {99, 2, 0, ""}, 6},    // the head after the first next
+        {5, -1, -1, {99, 4, 0, ""}, 5},    // the first next
+        {-1, 6, -1, {-123, 2, 0, ""}, 6},  // i gone between the next and its head
+        {-1, 5, -1, {-123, 4, 0, ""}, 5},  // i gone before the next
+        {-1, -1, 6, {-123, 2, 0, ""}, 6},  // i of another kind at the head
+    };
+    for (const PollCase& c : cases) {
+        SCOPED_TRACE("stop at " + std::to_string(c.stop_at) + ", delete at " + std::to_string(c.delete_at) +
+                     ", retag at " + std::to_string(c.retag_at));
+        BasicHost host;
+        PollScript script;
+        script.stop_at = c.stop_at;
+        script.delete_at = c.delete_at;
+        script.retag_at = c.retag_at;
+        host.program().on_poll = scripted_poll;
+        host.program().host_data = &script;
+        EXPECT_EQ(host.run(source), c.outcome);
+        EXPECT_EQ(script.polls, c.polls);
+    }
+}
+
 TEST(Loops, PreparationErrors) {
     run_cases({
         {"for i = 1 to 2\n@print i\nnext i", "", -115, 3, 0},

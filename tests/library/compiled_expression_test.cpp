@@ -301,6 +301,25 @@ TEST(CompiledExpression, GivesWhatTheTextGivesOrGivesUpUntouched) {
         {"a(0) + infv - infv", -10},
         {"10^400", -10},
         {"2^nanv", -10},
+        // Comparisons and remainders by whole constants of names' values,
+        // which have instructions of their own: zeros keep the dividend's
+        // sign, other dividends take fmod's way, the level ends untested.
+        {"nanv < x", 0, fast},
+        {"y >= nanv", 0, fast},
+        {"!(x = 1.5) + (i <> j)", 0, fast},
+        {"x * 1e308 * 10 > 0", 0, fast},
+        {"y % 2", 0, fast},
+        {"(y * 3) % 4", 0, fast},
+        {"(y * 3) % -4 + i % 1", 0, fast},
+        {"x % 1 + (x * 3) % 2", 0, fast},
+        {"(s * 1e12) % 7", 0, fast},
+        {"(s * 1e300) % 7", 0},
+        {"infv % 3", -10},
+        {"(x * nanv) % 3 = 0", -10},
+        {"x * nanv % 3 = 0", 0},
+        {"(i + j) % 3 = 0", 0, fast},
+        {"(x * 1e308 * 10) % 3", -10},
+        {"x % 0", -2},
         // Division by zero and bad powers.
         {"1/0", -2},
         {"1%0", -2},
@@ -604,6 +623,45 @@ TEST(CompiledAssignment, TargetsAreFoundAfterTheTableChanges) {
     EXPECT_FALSE(quill::assign_compiled(q, *compiled.form, text));
     EXPECT_EQ(quill::assign(q, text, 0, nullptr, nullptr, nullptr), -6);
     EXPECT_EQ(value_of("bb"), 1.0);
+}
+
+// A target that the instructions do not read is found with the names they
+// read, before them: missing at first, made by assign, moved, removed and
+// made a constant, it is written only where assign would write it.
+TEST(CompiledAssignment, ATargetOnlyWrittenIsFoundAgainToo) {
+    TestContext context;
+    long host_calls = 0;
+    fill(context, &host_calls);
+    add_value(context, "bc", 10.0);
+    const char* text = "bt = bc * 2";
+    Compiled compiled;
+    ASSERT_EQ(quill::compile_assignment(text, &compiled.form), CompileResult::compiled);
+    Quill_context* q = context.get();
+    auto value_of = [q](const char* name) { return quill::find_name(q, name)->payload.value; };
+
+    const TableRecord empty(*q);
+    EXPECT_FALSE(quill::assign_compiled(q, *compiled.form, text));  // bt is not there yet
+    EXPECT_TRUE(TableRecord(*q) == empty);
+    ASSERT_EQ(quill::assign(q, text, 0, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(value_of("bt"), 20.0);
+
+    add_value(context, "bs", 5.0);  // bt moves one place on
+    quill::find_name(q, "bc")->payload.value = 11.0;
+    EXPECT_TRUE(quill::assign_compiled(q, *compiled.form, text));
+    EXPECT_EQ(value_of("bt"), 22.0);
+    EXPECT_EQ(value_of("bs"), 5.0);
+
+    ASSERT_EQ(Quill_delete_param(q, "bt"), 1);
+    const Quill_context before = *q;
+    const TableRecord table(*q);
+    EXPECT_FALSE(quill::assign_compiled(q, *compiled.form, text));
+    EXPECT_TRUE(same_record(*q, before));
+    EXPECT_TRUE(TableRecord(*q) == table);
+
+    ASSERT_EQ(Quill_setconst(q, "bt", 1.0), 1);
+    EXPECT_FALSE(quill::assign_compiled(q, *compiled.form, text));
+    EXPECT_EQ(quill::assign(q, text, 0, nullptr, nullptr, nullptr), -6);
+    EXPECT_EQ(value_of("bt"), 1.0);
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ volatile long sieve_size = 1000000;
 volatile long sieve_root = 1000;
 volatile long gosub_calls = 600000;
 volatile long data_rounds = 40000;
+volatile long branch_rows = 600;
+volatile long search_limit = 40000;
+volatile long sort_size = 1000;
 
 long count_program() {
     const long limit = count_limit;
@@ -79,6 +82,65 @@ long data_program() {
     return s;
 }
 
+long branch_program() {
+    const long rows = branch_rows;
+    long s = 0;
+    for (long i = 1; i <= rows; ++i) {
+        for (long j = 1; j <= 1000; ++j) {
+            if ((i + j) % 3 == 0) {
+                s = s + j;
+            } else {
+                if (j % 2 == 0)
+                    s = s + 1;
+                else
+                    s = s + 2;
+            }
+        }
+        s = s % 99991;
+    }
+    return s;
+}
+
+long search_program() {
+    const long limit = search_limit;
+    long s = 0;
+    for (long i = 3; i <= limit; ++i) {
+        long d = i;
+        for (long j = 2; j <= i; ++j) {
+            if (j * j > i) break;
+            if (i % j == 0) {
+                d = j;
+                break;
+            }
+        }
+        s = (s + d) % 99991;
+    }
+    return s;
+}
+
+long sort_program() {
+    const long n = sort_size;
+    std::vector<long> a(static_cast<size_t>(n));
+    long x = 1;
+    for (long i = 0; i < n; ++i) {
+        x = (x * 7919 + 13) % 65521;
+        a[static_cast<size_t>(i)] = x;
+    }
+    for (long i = 0; i <= n - 2; ++i) {
+        for (long j = 0; j <= n - 2 - i; ++j) {
+            const auto k = static_cast<size_t>(j);
+            if (a[k] > a[k + 1]) {
+                const long t = a[k];
+                a[k] = a[k + 1];
+                a[k + 1] = t;
+            }
+        }
+    }
+    long s = 0;
+    for (long i = 0; i < n; ++i) s = (s + a[static_cast<size_t>(i)] * (i + 1)) % 99991;
+    return s;
+}
+
 long startup_program() { return 0; }
 
 struct Program {
@@ -88,7 +150,8 @@ struct Program {
 
 constexpr Program programs[] = {
     {"count", count_program}, {"matrix", matrix_program}, {"sieve", sieve_program},
-    {"gosub", gosub_program}, {"data", data_program},   {"startup", startup_program},
+    {"gosub", gosub_program}, {"data", data_program},   {"branch", branch_program},
+    {"search", search_program}, {"sort", sort_program}, {"startup", startup_program},
 };
 
 }  // namespace
@@ -102,6 +165,6 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::fprintf(stderr, "usage: native_programs count|matrix|sieve|gosub|data|startup\n");
+    std::fprintf(stderr, "usage: native_programs count|matrix|sieve|gosub|data|branch|search|sort|startup\n");
     return 2;
 }
