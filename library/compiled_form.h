@@ -176,8 +176,9 @@ struct CompiledExpression {
     // The deepest paren_depth that a grouping parenthesis reaches; the
     // evaluator refuses it when paren_limit is smaller.
     intptr_t deepest;
-    // deepest, or more when the form must also check the rounding mode: one
-    // comparison with paren_limit on the way in serves both.
+    // deepest, or INTPTR_MAX when the form must also check the rounding mode:
+    // one comparison with paren_limit on the way in (at or above the limit)
+    // serves both, whatever limit the host sets.
     intptr_t entry_depth;
     intptr_t text_length;
     // Assignments: the target's name (-1 for an expression), how many

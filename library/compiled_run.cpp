@@ -203,7 +203,7 @@ template <OperatorKind kind>
 // Inlined into its three callers: most texts are a handful of instructions,
 // and a call would cost a good part of them.
 [[gnu::always_inline]] inline bool run(Quill_context* context, CompiledExpression& compiled, double* stack) {
-    if (compiled.entry_depth > context->paren_limit &&
+    if (compiled.entry_depth >= context->paren_limit &&
         (compiled.deepest > context->paren_limit || !serves_current_rounding(compiled)))
         return false;
     const uintptr_t changes = table_changes.load(std::memory_order_relaxed);

@@ -320,10 +320,14 @@ TEST(ExpressionCache, EditedBuffersAndChangedTablesGetTheFastPathBack) {
 TEST(ExpressionCache, FollowsTheRoundingModeInForce) {
     const char* texts[] = {"0.7+x", "1/3*x", "0.1*x", "2^0.5+x", "1e23+x", "x*3+1"};
     const int modes[] = {FE_UPWARD, FE_TONEAREST, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST};
+    // Also with the largest nesting limit a host can set, which no depth exceeds.
+    for (const intptr_t limit : {intptr_t{64}, INTPTR_MAX})
     for (const char* text : texts) {
         quill::testing::release_thread_cache();
         Side cached;
         Side reading;
+        cached.context.get()->paren_limit = limit;
+        reading.context.get()->paren_limit = limit;
         for (int mode : modes) {
             std::fesetround(mode);
             for (int k = 0; k < 3; ++k) {
