@@ -106,4 +106,10 @@ bool evaluate_compiled_values(Quill_context* context, CompiledExpression& compil
 // (nothing has been changed).
 bool assign_compiled(Quill_context* context, CompiledExpression& compiled, const char* text);
 
+// Whether a compiled assignment writes a scalar (its target has no indexes).
+bool assigns_scalar(const CompiledExpression& compiled);
+
+// The entry that the last successful assign_compiled of a scalar wrote.
+Quill_entry* assigned_entry(const CompiledExpression& compiled);
+
 }  // namespace quill

@@ -398,5 +398,10 @@ bool assign_compiled(Quill_context* context, CompiledExpression& compiled, const
     return true;
 }
 
-}  // namespace quill
+bool assigns_scalar(const CompiledExpression& compiled) { return compiled.target >= 0 && compiled.index_count == 0; }
 
+Quill_entry* assigned_entry(const CompiledExpression& compiled) {
+    return const_cast<Quill_entry*>(compiled.found[compiled.target]);
+}
+
+}  // namespace quill

@@ -188,6 +188,12 @@ intptr_t compile_statement(Quill_run& run, Quill_stmt& stmt) {
     case STMT_ASSIGN:
         compiled = compile_into_run(run, stmt.text, true, &stmt.detail.compiled);
         break;
+    case STMT_FOR:
+        // The initial assignment of a loop variable that is a scalar: the
+        // for needs the entry written, which only such a form can name.
+        compiled = compile_into_run(run, stmt.text, true, &stmt.detail.compiled);
+        if (stmt.detail.compiled != nullptr && !assigns_scalar(*stmt.detail.compiled)) stmt.detail.compiled = nullptr;
+        break;
     case STMT_LOOP_HEAD: {
         LoopState& loop = *stmt.detail.loop;
         compiled = compile_into_run(run, stmt.text, false, &loop.limit_compiled) &&

@@ -70,6 +70,12 @@ intptr_t QUILL_CALL seen(Quill_context* context, char*, uintptr_t, void* data) {
     return 0;
 }
 
+// "@drop name": removes a variable.
+intptr_t QUILL_CALL drop(Quill_context* context, char* args, uintptr_t, void*) {
+    Quill_delete_param(context, args);
+    return 0;
+}
+
 // A host function that removes the variable v while a data item is read.
 double QUILL_CALL remove_v(double*, intptr_t, intptr_t*, intptr_t user_data) {
     Quill_delete_param(reinterpret_cast<Quill_context*>(user_data), "v");
@@ -187,6 +193,28 @@ TEST(CompiledRun, FormsStayValidWhileTheRunsMemoryGrows) {
     program += "next\n@print a0, a150, a299\n";
     BasicHost host;
     EXPECT_EQ(host.run(program), (Outcome{0, -1, 0, "0,900,1794"}));
+}
+
+// An inner for starts its variable through a compiled assignment: moved by
+// the host, it is found again; removed, the start makes it again (the third
+// pass of the first loop never enters the inner one).
+TEST(CompiledRun, ForStartFindsItsVariableAgain) {
+    BasicHost host;
+    host.add_statement("churn", churn, nullptr);
+    host.add_statement("drop", drop, nullptr);
+    Outcome outcome = host.run(
+        "for r = 1 to 3\n"
+        "  for k = r to 2\n"
+        "    @churn k\n"
+        "  next\n"
+        "  @print k\n"
+        "next\n"
+        "for r = 1 to 3\n"
+        "  for k = r * 10 to 1 : next\n"
+        "  @print k\n"
+        "  @drop k\n"
+        "next\n");
+    EXPECT_EQ(outcome, (Outcome{0, -1, 0, "101 101 3 10 20 30"}));
 }
 
 TEST(CompiledRun, ReadOfOneScalarFollowsTheTable) {
