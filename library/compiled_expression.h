@@ -75,6 +75,25 @@ size_t compiled_size(const CompiledExpression& compiled);
 // evaluated instead (nothing has been changed).
 bool evaluate_compiled(Quill_context* context, CompiledExpression& compiled, const char* text, double* value);
 
+// A form that is one constant and nothing else (the usual data item): its
+// value, and the least paren_limit under which evaluate_compiled gives it.
+// A caller that checks that limit may take the value and leave the context
+// with leave_constant instead of running the form; false for any other form,
+// and for a constant that depends on the rounding mode.
+bool constant_of(const CompiledExpression& compiled, double* value, intptr_t* least_limit);
+
+// The context as evaluate_compiled leaves it after giving value for a text
+// of length bytes that holds no assignment.
+inline void leave_constant(Quill_context* context, const char* text, intptr_t length, double value) {
+    context->expr_text = text;
+    context->cursor = text + length;
+    context->paren_depth = 0;
+    context->result = value;
+}
+
+// The length of the text a form was compiled from, as the run's cursor ends.
+intptr_t compiled_text_length(const CompiledExpression& compiled);
+
 // Evaluates compiled values of text into values. True with the values and
 // the context (cursor on the byte where the last value ended, paren_depth
 // 0, result the last value that was not empty) as the scanner leaves them;
@@ -86,5 +105,11 @@ bool evaluate_compiled_values(Quill_context* context, CompiledExpression& compil
 // context as assign leaves it; false when assign must perform it instead
 // (nothing has been changed).
 bool assign_compiled(Quill_context* context, CompiledExpression& compiled, const char* text);
+
+// Whether a compiled assignment writes a scalar (its target has no indexes).
+bool assigns_scalar(const CompiledExpression& compiled);
+
+// The entry that the last successful assign_compiled of a scalar wrote.
+Quill_entry* assigned_entry(const CompiledExpression& compiled);
 
 }  // namespace quill

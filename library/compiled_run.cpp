@@ -349,6 +349,20 @@ bool evaluate_compiled(Quill_context* context, CompiledExpression& compiled, con
     return true;
 }
 
+bool constant_of(const CompiledExpression& compiled, double* value, intptr_t* least_limit) {
+    // A run of such a form finds no names, calls nothing and cannot fail
+    // once it is past the nesting test: its value is the constant.
+    if (compiled.instruction_count != 2 || compiled.instructions[0].code != Code::constant ||
+        compiled.instructions[1].code != Code::stop || compiled.name_count != 0 || compiled.target >= 0 || compiled.value_offset != 0 ||
+        compiled.rounding_matters)
+        return false;
+    *value = compiled.instructions[0].constant;
+    *least_limit = compiled.deepest;
+    return true;
+}
+
+intptr_t compiled_text_length(const CompiledExpression& compiled) { return compiled.text_length; }
+
 bool evaluate_compiled_values(Quill_context* context, CompiledExpression& compiled, const char* text,
                               double* values) {
     double stack[max_stack];
@@ -384,5 +398,10 @@ bool assign_compiled(Quill_context* context, CompiledExpression& compiled, const
     return true;
 }
 
-}  // namespace quill
+bool assigns_scalar(const CompiledExpression& compiled) { return compiled.target >= 0 && compiled.index_count == 0; }
 
+Quill_entry* assigned_entry(const CompiledExpression& compiled) {
+    return const_cast<Quill_entry*>(compiled.found[compiled.target]);
+}
+
+}  // namespace quill

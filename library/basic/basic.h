@@ -141,6 +141,13 @@ struct Quill_run_memory {
 struct DataItem {
     char* text;
     CompiledExpression* compiled;  // null when the item is read as text
+    // An item whose compiled form is one constant (constant_of): read
+    // without a run while paren_limit is at least constant_depth. -1 for
+    // any other item (no limit is too small for a real depth, INTPTR_MAX
+    // included, so the sign tells).
+    intptr_t constant_depth;
+    double constant;
+    intptr_t text_length;
 };
 
 // Everything one Quill_BASIC call builds; it lives on that call's stack.
@@ -403,6 +410,26 @@ intptr_t execute_on(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_return(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_end(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_read(Quill_run& run, const Quill_stmt& stmt);
+
+// The usual read, inline in the execution loop: one scalar that exists,
+// from an item that is one constant (DataItem::constant_depth). True when
+// it is done as execute_read does it; false, with nothing changed, when
+// execute_read must do it.
+[[gnu::always_inline]] inline bool quick_read(Quill_run& run, const Quill_stmt& stmt) {
+    const HintedName* single = stmt.detail.read_variable;
+    if (single == nullptr || run.data_pointer >= run.data_count) return false;
+    const DataItem& item = run.data_items[run.data_pointer];
+    Quill_context* context = run.context;
+    if (item.constant_depth < 0 || context->paren_limit < item.constant_depth) return false;
+    Quill_entry* entry = find_hinted(context, *single);
+    if (entry == nullptr || (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) != 0 || (entry->attr & ATTR_SCALAR) == 0)
+        return false;
+    ++run.data_pointer;
+    leave_constant(context, item.text, item.text_length, item.constant);
+    run.inner = 0;
+    entry->payload.value = item.constant;
+    return true;
+}
 intptr_t execute_skip(Quill_run& run, const Quill_stmt& stmt);
 intptr_t execute_dim(Quill_run& run, const Quill_stmt& stmt);
 

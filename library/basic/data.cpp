@@ -23,7 +23,7 @@ bool append_data_item(Quill_run& run, char* item) {
         run.data_items = grown;
         run.data_capacity = capacity;
     }
-    run.data_items[run.data_count++] = {item, nullptr};
+    run.data_items[run.data_count++] = {item, nullptr, -1, 0.0, 0};
     return true;
 }
 
@@ -204,6 +204,14 @@ namespace {
 intptr_t read_item(Quill_run& run, double* value, bool* table_kept = nullptr) {
     if (run.data_pointer >= run.data_count) return code::out_of_data;
     const DataItem& item = run.data_items[run.data_pointer++];
+    if (item.constant_depth >= 0 && run.context->paren_limit >= item.constant_depth) {
+        // What the compiled form's run would give and leave.
+        *value = item.constant;
+        leave_constant(run.context, item.text, item.text_length, item.constant);
+        run.inner = 0;
+        if (table_kept != nullptr) *table_kept = true;
+        return 0;
+    }
     if (checked_evaluation(run, item.text, item.compiled, value, table_kept) != 0) return code::read_failed;
     return 0;
 }

@@ -109,13 +109,20 @@ intptr_t prepare_break(Quill_run& run, const char* p) {
 intptr_t execute_for(Quill_run& run, const Quill_stmt& stmt, intptr_t* /*next*/) {
     Quill_entry* entry = nullptr;
     intptr_t element = UNSET;
-    intptr_t result = assign(run.context, stmt.text, run.temporary_variables, &entry, &element, nullptr);
-    run.inner = result;
-    if (result != 0) return code::for_initial;
+    if (stmt.detail.compiled != nullptr && assign_compiled(run.context, *stmt.detail.compiled, stmt.text)) {
+        entry = assigned_entry(*stmt.detail.compiled);
+        run.inner = 0;
+    } else {
+        intptr_t result = assign(run.context, stmt.text, run.temporary_variables, &entry, &element, nullptr);
+        run.inner = result;
+        if (result != 0) return code::for_initial;
+    }
 
     const Quill_stmt& head = (&stmt)[1];  // the loop head follows its for
     LoopState& loop = *head.detail.loop;
-    prepare_hinted_name(loop.variable, entry->name);
+    // The same name as the last start needs no preparing again (the hint
+    // it keeps is only where to look first).
+    if (std::strcmp(loop.variable.name, entry->name) != 0) prepare_hinted_name(loop.variable, entry->name);
     loop.attr = entry->attr;
     loop.element = element;
 

@@ -134,7 +134,9 @@ intptr_t execute(Quill_run& run, intptr_t* failed) {
             case STMT_ON_GOSUB: result = execute_on(run, stmt, &next); break;
             case STMT_RETURN: result = execute_return(run, stmt, &next); break;
             case STMT_END: result = execute_end(run, stmt, &next); break;
-            case STMT_READ: result = execute_read(run, stmt); break;
+            case STMT_READ:
+                if (!quick_read(run, stmt)) result = execute_read(run, stmt);
+                break;
             case STMT_RESTORE: run.data_pointer = stmt.target; break;
             case STMT_SKIP: result = execute_skip(run, stmt); break;
             case STMT_DIM: result = execute_dim(run, stmt); break;
@@ -186,6 +188,12 @@ intptr_t compile_statement(Quill_run& run, Quill_stmt& stmt) {
     case STMT_ASSIGN:
         compiled = compile_into_run(run, stmt.text, true, &stmt.detail.compiled);
         break;
+    case STMT_FOR:
+        // The initial assignment of a loop variable that is a scalar: the
+        // for needs the entry written, which only such a form can name.
+        compiled = compile_into_run(run, stmt.text, true, &stmt.detail.compiled);
+        if (stmt.detail.compiled != nullptr && !assigns_scalar(*stmt.detail.compiled)) stmt.detail.compiled = nullptr;
+        break;
     case STMT_LOOP_HEAD: {
         LoopState& loop = *stmt.detail.loop;
         compiled = compile_into_run(run, stmt.text, false, &loop.limit_compiled) &&
@@ -215,10 +223,13 @@ intptr_t compile_data_items(Quill_run& run) {
     // read at most once, and reading its text costs less than compiling it.
     if (!run.moves_data_pointer) return 0;
     for (intptr_t item = 0; item < run.data_count; ++item) {
-        if (!compile_into_run(run, run.data_items[item].text, false, &run.data_items[item].compiled)) {
+        DataItem& data = run.data_items[item];
+        if (!compile_into_run(run, data.text, false, &data.compiled)) {
             run.line = line_of_item(run, item);
             return code::out_of_memory;
         }
+        if (data.compiled != nullptr && constant_of(*data.compiled, &data.constant, &data.constant_depth))
+            data.text_length = compiled_text_length(*data.compiled);
     }
     return 0;
 }

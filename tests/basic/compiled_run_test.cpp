@@ -60,6 +60,22 @@ double QUILL_CALL counted(double* args, intptr_t, intptr_t*, intptr_t user_data)
     return args[0] * 2;
 }
 
+// "@seen": appends what the last evaluation left in the context (the text
+// from expr_text to cursor, paren_depth and result) to a string.
+intptr_t QUILL_CALL seen(Quill_context* context, char*, uintptr_t, void* data) {
+    char line[160];
+    std::snprintf(line, sizeof line, "[%.*s|%d|%.17g]", static_cast<int>(context->cursor - context->expr_text),
+                  context->expr_text, static_cast<int>(context->paren_depth), context->result);
+    *static_cast<std::string*>(data) += line;
+    return 0;
+}
+
+// "@drop name": removes a variable.
+intptr_t QUILL_CALL drop(Quill_context* context, char* args, uintptr_t, void*) {
+    Quill_delete_param(context, args);
+    return 0;
+}
+
 // A host function that removes the variable v while a data item is read.
 double QUILL_CALL remove_v(double*, intptr_t, intptr_t*, intptr_t user_data) {
     Quill_delete_param(reinterpret_cast<Quill_context*>(user_data), "v");
@@ -179,6 +195,28 @@ TEST(CompiledRun, FormsStayValidWhileTheRunsMemoryGrows) {
     EXPECT_EQ(host.run(program), (Outcome{0, -1, 0, "0,900,1794"}));
 }
 
+// An inner for starts its variable through a compiled assignment: moved by
+// the host, it is found again; removed, the start makes it again (the third
+// pass of the first loop never enters the inner one).
+TEST(CompiledRun, ForStartFindsItsVariableAgain) {
+    BasicHost host;
+    host.add_statement("churn", churn, nullptr);
+    host.add_statement("drop", drop, nullptr);
+    Outcome outcome = host.run(
+        "for r = 1 to 3\n"
+        "  for k = r to 2\n"
+        "    @churn k\n"
+        "  next\n"
+        "  @print k\n"
+        "next\n"
+        "for r = 1 to 3\n"
+        "  for k = r * 10 to 1 : next\n"
+        "  @print k\n"
+        "  @drop k\n"
+        "next\n");
+    EXPECT_EQ(outcome, (Outcome{0, -1, 0, "101 101 3 10 20 30"}));
+}
+
 TEST(CompiledRun, ReadOfOneScalarFollowsTheTable) {
     BasicHost host;
     ASSERT_EQ(Quill_setfunc(host.context(), "gone", 0, remove_v, reinterpret_cast<intptr_t>(host.context())), 1);
@@ -196,6 +234,36 @@ TEST(CompiledRun, ReadOfOneScalarFollowsTheTable) {
         "read w\n"
         "data 4, 5, 6\n");
     EXPECT_EQ(outcome, (Outcome{-22, 5, 0, "6,4"}));
+}
+
+// Items that are a constant alone are read without running their compiled
+// form: the values, failures and the context a host statement sees after the
+// read are those of reading the item's text (a program without restore or
+// skip reads the texts; one with a restore it never reaches, the forms).
+TEST(CompiledRun, ReadOfConstantItemsLeavesWhatReadingTheTextLeaves) {
+    const std::string body =
+        "for k = 1 to 5 : read v : @seen : next\n"
+        "@limit 0\n"
+        "read v : @seen\n"
+        "read v : @seen\n"
+        "end\n"
+        "data 3, (4), -2.5, 0.7, 1e3 + 1, 6, (7)\n";
+    std::string as_text;
+    std::string as_forms;
+    BasicHost text_host;
+    text_host.add_statement("seen", seen, &as_text);
+    text_host.add_statement("limit", set_limit, nullptr);
+    BasicHost form_host;
+    form_host.add_statement("seen", seen, &as_forms);
+    form_host.add_statement("limit", set_limit, nullptr);
+    const Outcome by_text = text_host.run(body);
+    const Outcome by_forms = form_host.run(body + "restore\n");
+    // (7) with a limit of 0 fails as the text evaluator says.
+    EXPECT_EQ(by_text.code, -211);
+    EXPECT_EQ(by_text.line, 4);
+    EXPECT_EQ(by_forms, by_text);
+    EXPECT_EQ(as_forms, as_text);
+    EXPECT_NE(as_text.find("[6|0|6]"), std::string::npos) << as_text;
 }
 
 }  // namespace
