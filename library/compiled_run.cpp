@@ -146,7 +146,8 @@ inline bool still_found(const Quill_context* context, const CompiledExpression& 
 }
 
 // apply_operator for one kind known when compiling: a + b into a. False
-// where apply_operator gives a result code.
+// where apply_operator gives a result code. Written out rather than calling
+// apply_operator: its inlined switch costs a few instructions per operation.
 template <OperatorKind kind>
 [[gnu::always_inline]] inline bool operate(double& a, double b) {
     if constexpr (kind == OP_ADD) {
@@ -184,11 +185,10 @@ template <OperatorKind kind>
 }
 
 // operate<OP_MOD> for a divisor that the compiler found to be a whole
-// number, not 0, below 2^53 in magnitude: whole_remainder's own steps for
-// the dividend, and operate<OP_MOD> itself for any other dividend.
+// number, not 0 (exact_whole): whole_remainder's own steps for the dividend
+// only, and operate<OP_MOD> itself for any other dividend.
 [[gnu::always_inline]] inline bool remainder_by_whole(double& a, double b) {
-    constexpr double exact_limit = 9007199254740992.0;  // 2^53, as whole_remainder
-    if (std::fabs(a) < exact_limit) {
+    if (std::fabs(a) < exact_whole_limit) {
         const auto whole_a = static_cast<int64_t>(a);
         if (static_cast<double>(whole_a) == a) {
             const int64_t r = whole_a % static_cast<int64_t>(b);

@@ -162,6 +162,11 @@ inline uint64_t fingerprint(const char* text, intptr_t length, uint32_t tag) {
 unsigned seen_place(uint64_t print) { return static_cast<unsigned>(print >> 59) % seen_count; }
 unsigned set_place(uint64_t print) { return static_cast<unsigned>(print >> 40) % set_count; }
 
+// The bytes an entry holds: its text with a NUL, and its compiled form.
+size_t entry_bytes(const Entry& entry) {
+    return static_cast<size_t>(entry.length) + 1 + (entry.compiled != nullptr ? compiled_size(*entry.compiled) : 0);
+}
+
 // A cleared entry has no address, so by_address may keep pointing at it.
 void clear_entry(Cache& cache, Entry& entry) {
     release_compiled(entry.compiled);
@@ -245,7 +250,7 @@ Entry* add_entry(Cache& cache, Entry* set, uint64_t print, const char* text, int
         release(fresh.key);
         return nullptr;
     }
-    fresh.bytes = static_cast<size_t>(length) + 1 + (fresh.compiled != nullptr ? compiled_size(*fresh.compiled) : 0);
+    fresh.bytes = entry_bytes(fresh);
 
     Entry* place = nullptr;
     for (unsigned way = 0; way < way_count; ++way) {
@@ -271,7 +276,7 @@ void compile_again(Cache& cache, Entry& entry) {
     entry.compiled = nullptr;
     cache.bytes -= entry.bytes;
     if (compile(entry, &entry.compiled) != CompileResult::compiled) entry.compiled = nullptr;
-    entry.bytes = static_cast<size_t>(entry.length) + 1 + (entry.compiled != nullptr ? compiled_size(*entry.compiled) : 0);
+    entry.bytes = entry_bytes(entry);
     cache.bytes += entry.bytes;
 }
 
@@ -398,12 +403,13 @@ constexpr uint32_t expression_tag = reading_tag(Reading::expression, 0);
     return {entry != nullptr && answer(s, *entry, context, text), &note};
 }
 
-// Other bytes (or another reading) at the address of a kept text: a formula
-// edited in place is compiled from its second reading, like any other text.
-[[gnu::noinline]] CacheAnswer answer_other_bytes(ThreadState& s, Quill_context* context, const char* text,
-                                                 intptr_t length) {
+// A text with no kept form at its address: compiled when it was read at this
+// very address before (also other bytes in a buffer that held a kept text,
+// a formula edited in place), else noted once it has been read.
+[[gnu::noinline]] CacheAnswer answer_unkept(ThreadState& s, Quill_context* context, const char* text,
+                                            intptr_t length) {
     ExpressionNote& note = s.notes[note_place(text)];
-    if (note.where == text && s.longest != 0) return answer_noted(s, context, text, length);
+    if (note.where == text) return answer_noted(s, context, text, length);
     return {false, &note};
 }
 
@@ -417,7 +423,7 @@ constexpr uint32_t expression_tag = reading_tag(Reading::expression, 0);
         if (answer(s, entry, context, text)) return {true, nullptr};
         return {false, &s.notes[note_place(text)]};
     }
-    return answer_other_bytes(s, context, text, length);
+    return answer_unkept(s, context, text, length);
 }
 
 }  // namespace
@@ -432,8 +438,9 @@ CacheAnswer evaluate_cached(Quill_context* context, const char* text, intptr_t l
     ThreadState& s = thread_state();
     if (const Cache* cache = s.cache; cache != nullptr)
         if (Entry* entry = kept_at(*cache, text); entry != nullptr) return answer_kept(s, *entry, context, text, length);
-    const unsigned place = note_place(text);
-    ExpressionNote& note = s.notes[place];
+    // answer_unkept, written out: the compiler returns the answer in fewer
+    // instructions on this path of every text read once.
+    ExpressionNote& note = s.notes[note_place(text)];
     if (note.where == text) return answer_noted(s, context, text, length);
     return {false, &note};
 }

@@ -340,10 +340,7 @@ Code operator_code(OperatorKind kind) {
 }
 
 // A divisor for which whole_remainder's tests of the divisor always pass.
-bool whole_divisor(double b) {
-    constexpr double exact_limit = 9007199254740992.0;  // 2^53
-    return b != 0.0 && std::fabs(b) < exact_limit && static_cast<double>(static_cast<int64_t>(b)) == b;
-}
+bool whole_divisor(double b) { return b != 0.0 && exact_whole(b); }
 
 // Whether a non-finite operand always gives a non-finite result (or a
 // failure): then the test at the end of an enclosing level catches it, and a

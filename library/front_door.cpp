@@ -34,8 +34,6 @@ intptr_t evaluate_through_gate(Quill_context* context, const char* text, intptr_
     return code;
 }
 
-char* writable(const char* p) { return const_cast<char*>(p); }
-
 }  // namespace
 }  // namespace quill
 

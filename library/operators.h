@@ -155,13 +155,21 @@ inline uint32_t low_bits(double value) {
     return static_cast<uint32_t>(static_cast<uint64_t>(truncate_to_int64(value)));
 }
 
-// The shortcut of remainder_of for whole numbers below 2^53 (loop counters,
-// indexes): their integer remainder is exact and equals fmod's, including
-// the sign of a zero result, which follows the dividend (-4 % 2 is -0).
-// False, with result untouched, for any other operands. b is not 0.
+// The shortcut of remainder_of is for whole numbers below 2^53 (loop
+// counters, indexes): their integer remainder is exact and equals fmod's,
+// including the sign of a zero result, which follows the dividend (-4 % 2
+// is -0).
+constexpr double exact_whole_limit = 9007199254740992.0;  // 2^53
+
+// Whether x is such a whole number (NaN and the infinities are not).
+inline bool exact_whole(double x) {
+    return std::fabs(x) < exact_whole_limit && static_cast<double>(static_cast<int64_t>(x)) == x;
+}
+
+// The shortcut for any operands; b is not 0. False, with result untouched,
+// when either is not such a whole number.
 inline bool whole_remainder(double a, double b, double& result) {
-    constexpr double exact_limit = 9007199254740992.0;  // 2^53
-    if (std::fabs(a) < exact_limit && std::fabs(b) < exact_limit) {
+    if (std::fabs(a) < exact_whole_limit && std::fabs(b) < exact_whole_limit) {
         auto whole_a = static_cast<int64_t>(a);
         auto whole_b = static_cast<int64_t>(b);
         if (static_cast<double>(whole_a) == a && static_cast<double>(whole_b) == b) {

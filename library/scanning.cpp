@@ -28,7 +28,6 @@ const char* skip_quoted(const char* p) {
 
 bool is_quote(char c) { return c == '"' || c == '\''; }
 
-char* writable(const char* p) { return const_cast<char*>(p); }
 
 // A keyword stands alone: at the start of the text or behind white space,
 // followed by a blank or a statement end. The comparison stops at the NUL.

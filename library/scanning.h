@@ -9,6 +9,10 @@
 
 namespace quill {
 
+// The exported scanners hand back positions in the host's own text, which
+// their signatures give as char*.
+inline char* writable(const char* p) { return const_cast<char*>(p); }
+
 // The readings of Quill_getargs (values from start, white space before it
 // skipped) and Quill_get_parenargs (values inside the "(" at open), *text
 // moved as those calls leave it.
