@@ -103,6 +103,25 @@ enum class Code : uint8_t {
     remainder_value_whole,
     check_finite,  // the end of a level: a value that is not finite fails it
     stop,          // the last instruction: the run's loop needs no test of its own
+    // Only in a prepared program's stream (basic/stream.h), never in a form.
+    record,              // runs the statement as a record (and on as records)
+    poll,                // the host's poll before a statement; at.statement
+    store_scalar,        // stores the value in name's scalar; at.statement
+    store_element,       // stores the value above detail indexes in name's element; at.statement
+    jump,                // at.target
+    jump_if_zero,        // if: takes the condition; at.target, at.statement
+    jump_unless_zero,    // break with a condition; at.target, at.statement
+    next,                // name: the loop variable; at.target: the loop's first statement
+    loop_data,           // never run: data holds the LoopState of the next before it
+    gosub,               // at.target, at.statement
+    return_from_gosub,   // at.statement
+    check_gosub_open,    // a return with a condition: the gosub stack first; at.statement
+    return_unless_zero,  // at.statement
+    end,
+    end_unless_zero,  // at.statement
+    read,             // at.statement
+    restore,          // at.target: the data item
+    finish,           // after the last statement
 };
 
 // emit_tree reaches an operator's other forms by adding the form to its
@@ -150,6 +169,13 @@ struct Instruction {
         double constant;
         Routine routine;  // set by find_names
         RoutineOfTwo routine_of_two;
+        // Only in a prepared program's stream (basic/stream.h), whose own
+        // instructions jump and name their statement.
+        struct {
+            int32_t target;
+            int32_t statement;
+        } at;
+        const void* data;
     };
 };
 static_assert(sizeof(Instruction) == 16);
@@ -213,5 +239,13 @@ struct CompiledExpression {
     bool rounding_matters;
     unsigned rounding;
 };
+
+// Whether an entry can serve every use the instructions make of a name
+// (read as an operand, applied to a list).
+bool serves(const Quill_entry& entry, NameReference& reference);
+
+// The context as a successful run of a form of text leaves it, value being
+// what the form gave (an assignment's assigned value).
+void leave_context(Quill_context* context, const char* text, const CompiledExpression& compiled, double value);
 
 }  // namespace quill

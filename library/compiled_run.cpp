@@ -13,6 +13,7 @@
 #include "compiled_form.h"
 #include "name_table.h"
 #include "operators.h"
+#include "instruction_cases.h"
 #include "rounding.h"
 
 namespace quill {
@@ -39,43 +40,10 @@ bool without_side_effects(NameReference& reference, Quill_builtin_function funct
     return false;
 }
 
-// Replaces the count values at top - count by the value of the entry found
-// for the name applied to them (a built-in without side effects or an
-// array, as find_names made sure); false when the evaluator must take over,
-// also for an argument that is not finite (see emit_tree).
-[[gnu::always_inline]] inline bool apply_entry(const Quill_entry* entry, intptr_t count, double*& top) {
-    double* arguments = top - count;
-    for (intptr_t k = 0; k < count; ++k)
-        if (!std::isfinite(arguments[k])) return false;
-    double value;
-    if (entry->attr & ATTR_FUNCTION) {
-        const auto& function = entry->payload.function;
-        if (function.arg_count != count || call_builtin(function.func.builtin, arguments, value) != 0) return false;
-    } else {
-        const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
-        if (count != (two_dimensional ? 2 : 1)) return false;
-        const intptr_t position = element_index(*entry, two_dimensional, arguments);
-        if (position < 0) return false;
-        value = entry->payload.array.data[position];
-    }
-    *arguments = value;
-    top = arguments + 1;
-    return true;
-}
+}  // namespace
 
-// A routine called on a value in place (see routine_of): the argument and
-// the result must be finite, as the body and the evaluator test them.
-[[gnu::always_inline]] inline bool call_routine(Routine routine, double& value) {
-    if (!std::isfinite(value)) return false;
-    const double result = routine(value);
-    if (!std::isfinite(result)) return false;
-    value = result;
-    return true;
-}
-
-// Whether an entry can serve every use the instructions make of its name:
-// read as an operand (a variable or a constant), applied (a built-in without
-// side effects, or an array). The evaluator refuses the rest as it reaches them.
+// Read as an operand: a variable or a constant; applied: a built-in without
+// side effects, or an array. The evaluator refuses the rest as it reaches them.
 bool serves(const Quill_entry& entry, NameReference& reference) {
     if ((reference.uses & use_value) && (entry.attr & (ATTR_ARRAY1 | ATTR_ARRAY2 | ATTR_FUNCTION)) != 0) return false;
     if ((reference.uses & use_apply) == 0) return true;
@@ -84,6 +52,8 @@ bool serves(const Quill_entry& entry, NameReference& reference) {
     const auto& function = entry.payload.function;
     return function.is_user == 0 && without_side_effects(reference, function.func.builtin);
 }
+
+namespace {
 
 // Finds every name the instructions use, before the first of them runs;
 // false when one is missing or cannot serve.
@@ -145,60 +115,6 @@ inline bool still_found(const Quill_context* context, const CompiledExpression& 
            (compiled.found_bucket < 0 || context->buckets[compiled.found_bucket].entries == compiled.found_storage);
 }
 
-// apply_operator for one kind known when compiling: a + b into a. False
-// where apply_operator gives a result code. Written out rather than calling
-// apply_operator: its inlined switch costs a few instructions per operation.
-template <OperatorKind kind>
-[[gnu::always_inline]] inline bool operate(double& a, double b) {
-    if constexpr (kind == OP_ADD) {
-        a = a + b;
-    } else if constexpr (kind == OP_SUB) {
-        a = a - b;
-    } else if constexpr (kind == OP_MUL) {
-        a = a * b;
-    } else if constexpr (kind == OP_DIV) {
-        if (b == 0.0) return false;
-        a = a / b;
-    } else if constexpr (kind == OP_LT) {
-        a = a < b ? 1.0 : 0.0;
-    } else if constexpr (kind == OP_GT) {
-        a = a > b ? 1.0 : 0.0;
-    } else if constexpr (kind == OP_LE) {
-        a = a <= b ? 1.0 : 0.0;
-    } else if constexpr (kind == OP_GE) {
-        a = a >= b ? 1.0 : 0.0;
-    } else if constexpr (kind == OP_EQ) {
-        a = a == b ? 1.0 : 0.0;
-    } else if constexpr (kind == OP_NE) {
-        a = a == b ? 0.0 : 1.0;
-    } else {
-        static_assert(kind == OP_MOD);
-        if (b == 0.0) return false;
-        if (!whole_remainder(a, b, a)) {
-            // fmod of an infinity sets errno: reading performs it in its own
-            // order among the other calls, so the reader takes it.
-            if (!std::isfinite(a)) return false;
-            a = std::fmod(a, b);
-        }
-    }
-    return true;
-}
-
-// operate<OP_MOD> for a divisor that the compiler found to be a whole
-// number, not 0 (exact_whole): whole_remainder's own steps for the dividend
-// only, and operate<OP_MOD> itself for any other dividend.
-[[gnu::always_inline]] inline bool remainder_by_whole(double& a, double b) {
-    if (std::fabs(a) < exact_whole_limit) {
-        const auto whole_a = static_cast<int64_t>(a);
-        if (static_cast<double>(whole_a) == a) {
-            const int64_t r = whole_a % static_cast<int64_t>(b);
-            a = r == 0 ? std::copysign(0.0, a) : static_cast<double>(r);
-            return true;
-        }
-    }
-    return operate<OP_MOD>(a, b);
-}
-
 // Runs the instructions; the values they leave are stack[0] .. on success.
 // Inlined into its three callers: most texts are a handful of instructions,
 // and a call would cost a good part of them.
@@ -212,113 +128,7 @@ template <OperatorKind kind>
     double* top = stack;
     for (const Instruction* in = compiled.instructions;; ++in) {
         switch (in->code) {
-        case Code::constant:
-            *top++ = in->constant;
-            break;
-        case Code::value:
-            *top++ = found[in->name]->payload.value;
-            break;
-        case Code::apply:
-            if (!apply_entry(found[in->name], in->detail, top)) return false;
-            break;
-        case Code::apply_value:
-            *top++ = found[in->operand]->payload.value;
-            if (!apply_entry(found[in->name], 1, top)) return false;
-            break;
-        case Code::routine:
-            if (!call_routine(in->routine, top[-1])) return false;
-            break;
-        case Code::routine_value:
-            *top = found[in->operand]->payload.value;
-            if (!call_routine(in->routine, *top)) return false;
-            ++top;
-            break;
-        case Code::routine_of_two: {
-            const double a = top[-2];
-            const double b = top[-1];
-            if (!std::isfinite(a) || !std::isfinite(b)) return false;
-            const double result = in->routine_of_two(a, b);
-            if (!std::isfinite(result)) return false;
-            top[-2] = result;
-            --top;
-            break;
-        }
-        case Code::negate:
-            top[-1] = -top[-1];
-            break;
-        case Code::logical_not:
-            top[-1] = top[-1] == 0.0 ? 1.0 : 0.0;
-            break;
-        case Code::binary:
-            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-2], top[-1], top[-2]) != 0) return false;
-            --top;
-            break;
-        case Code::binary_constant:
-            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], in->constant, top[-1]) != 0)
-                return false;
-            break;
-        case Code::binary_value:
-            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], found[in->name]->payload.value,
-                               top[-1]) != 0)
-                return false;
-            break;
-        case Code::binary_values:
-            if (apply_operator(static_cast<OperatorKind>(in->detail), found[in->operand]->payload.value,
-                               found[in->name]->payload.value, *top) != 0)
-                return false;
-            ++top;
-            break;
-        case Code::binary_value_constant:
-            if (apply_operator(static_cast<OperatorKind>(in->detail), found[in->operand]->payload.value, in->constant,
-                               *top) != 0)
-                return false;
-            ++top;
-            break;
-// The five instructions of an operator with an arithmetic of its own.
-#define QUILL_OPERATOR_CASES(CODE, KIND)                                                \
-        case Code::CODE:                                                                \
-            if (!operate<KIND>(top[-2], top[-1])) return false;                         \
-            --top;                                                                      \
-            break;                                                                      \
-        case Code::CODE##_constant:                                                     \
-            if (!operate<KIND>(top[-1], in->constant)) return false;                    \
-            break;                                                                      \
-        case Code::CODE##_value:                                                        \
-            if (!operate<KIND>(top[-1], found[in->name]->payload.value)) return false;  \
-            break;                                                                      \
-        case Code::CODE##_values:                                                       \
-            *top = found[in->operand]->payload.value;                                   \
-            if (!operate<KIND>(*top, found[in->name]->payload.value)) return false;     \
-            ++top;                                                                      \
-            break;                                                                      \
-        case Code::CODE##_value_constant:                                               \
-            *top = found[in->operand]->payload.value;                                   \
-            if (!operate<KIND>(*top, in->constant)) return false;                       \
-            ++top;                                                                      \
-            break;
-        QUILL_OPERATOR_CASES(add, OP_ADD)
-        QUILL_OPERATOR_CASES(subtract, OP_SUB)
-        QUILL_OPERATOR_CASES(multiply, OP_MUL)
-        QUILL_OPERATOR_CASES(divide, OP_DIV)
-        QUILL_OPERATOR_CASES(remainder, OP_MOD)
-        QUILL_OPERATOR_CASES(less, OP_LT)
-        QUILL_OPERATOR_CASES(greater, OP_GT)
-        QUILL_OPERATOR_CASES(less_equal, OP_LE)
-        QUILL_OPERATOR_CASES(greater_equal, OP_GE)
-        QUILL_OPERATOR_CASES(equal, OP_EQ)
-        QUILL_OPERATOR_CASES(not_equal, OP_NE)
-#undef QUILL_OPERATOR_CASES
-        case Code::remainder_whole:
-            if (!remainder_by_whole(top[-1], in->constant)) return false;
-            break;
-        case Code::remainder_value_whole:
-            *top = found[in->operand]->payload.value;
-            if (!remainder_by_whole(*top, in->constant)) return false;
-            ++top;
-            break;
-        case Code::check_finite:
-            if (!std::isfinite(top[-1])) return false;
-            break;
+        QUILL_EXPRESSION_CASES(return false)
         case Code::stop:
             if (compiled.found_routines) errno = 0;
             return true;
@@ -328,14 +138,14 @@ template <OperatorKind kind>
     }
 }
 
+}  // namespace
+
 void leave_context(Quill_context* context, const char* text, const CompiledExpression& compiled, double value) {
     context->expr_text = text + compiled.value_offset;
     context->cursor = text + compiled.text_length;
     context->paren_depth = 0;
     context->result = value;
 }
-
-}  // namespace
 
 bool serves_current_rounding(const CompiledExpression& compiled) {
     return !compiled.rounding_matters || current_rounding() == compiled.rounding;

@@ -138,6 +138,8 @@ struct Quill_run_memory {
     size_t first_block;  // the size of the first block, planned from the source
 };
 
+struct Stream;
+
 struct DataItem {
     char* text;
     CompiledExpression* compiled;  // null when the item is read as text
@@ -210,6 +212,10 @@ struct Quill_run {
 
     intptr_t* gosub_stack;
     intptr_t gosub_top;
+
+    // The statements laid out as one instruction stream (stream.h), in the
+    // run's memory; null when every statement runs as a record.
+    Stream* stream;
 };
 
 // ---- the run's memory (run_memory.cpp) -----------------------------------------

@@ -7,6 +7,7 @@
 
 #include "assignment.h"
 #include "basic/basic.h"
+#include "basic/stream.h"
 #include "evaluator.h"
 #include "memory.h"
 #include "name_table.h"
@@ -83,7 +84,45 @@ intptr_t execute_user_statement(Quill_run& run, const Quill_stmt& stmt) {
     return call.handler(run.context, run.work, call.length, call.handler_data);
 }
 
-// Runs the prepared statements. On failure *failed is the failing record.
+// Runs one statement as a record (the host already polled): its code, and
+// *next where execution goes on; a failure is the statement's at *failed.
+[[gnu::always_inline]] inline intptr_t execute_record(Quill_run& run, intptr_t index, intptr_t* next,
+                                                      intptr_t* failed) {
+    const Quill_stmt& stmt = run.stmts[index];
+    *next = index + 1;
+    *failed = index;
+    switch (stmt.kind) {
+    case STMT_ASSIGN: return execute_assignment(run, stmt);
+    case STMT_USER: return execute_user_statement(run, stmt);
+    case STMT_IF: {
+        double value;
+        if (checked_evaluation(run, stmt.text, stmt.detail.compiled, &value) != 0) return code::if_expression;
+        if (value == 0.0) *next = stmt.target;
+        return 0;
+    }
+    case STMT_ELSE: *next = stmt.target; return 0;
+    case STMT_ENDIF: return 0;
+    case STMT_FOR: return execute_for(run, stmt, next);
+    case STMT_LOOP_HEAD: return execute_loop_head(run, stmt, next);
+    case STMT_NEXT: return execute_next(run, stmt, next, failed);
+    case STMT_CONTINUE: return execute_continue(run, stmt, next);
+    case STMT_BREAK: return execute_break(run, stmt, next);
+    case STMT_GOTO: *next = stmt.target; return 0;
+    case STMT_GOSUB: return execute_gosub(run, stmt, next);
+    case STMT_ON_GOTO:
+    case STMT_ON_GOSUB: return execute_on(run, stmt, next);
+    case STMT_RETURN: return execute_return(run, stmt, next);
+    case STMT_END: return execute_end(run, stmt, next);
+    case STMT_READ: return quick_read(run, stmt) ? 0 : execute_read(run, stmt);
+    case STMT_RESTORE: run.data_pointer = stmt.target; return 0;
+    case STMT_SKIP: return execute_skip(run, stmt);
+    case STMT_DIM: return execute_dim(run, stmt);
+    default: return 0;
+    }
+}
+
+// Runs the prepared program: in its stream where the stream holds the
+// statements, as records elsewhere. On failure *failed is the failing record.
 intptr_t execute(Quill_run& run, intptr_t* failed) {
     intptr_t index = 0;
     // Fixed for the whole run; kept here so that no statement reloads them.
@@ -92,61 +131,37 @@ intptr_t execute(Quill_run& run, intptr_t* failed) {
     const Quill_run_callback poll = run.on_poll;
     Quill_context* const context = run.context;
     void* const host_data = run.host_data;
+    Stream* const stream = run.stream;
+    bool polled = false;  // the stream has polled for the statement it handed over
     while (index < count) {
-        const Quill_stmt& stmt = stmts[index];
-        const uint8_t kind = stmt.kind;
-        if (kind <= STMT_DATA) {
+        if (stream != nullptr && stream_may_take(*stream, index) && stream_takes(run, *stream, index)) {
+            StreamExit exit{};
+            const StreamEnd end = run_stream(run, *stream, index, exit);
+            if (end == StreamEnd::finished) return 0;
+            if (end == StreamEnd::failed) {
+                *failed = exit.statement;
+                return exit.result;
+            }
+            index = exit.statement;
+            polled = exit.polled;
+        }
+        if (stmts[index].kind <= STMT_DATA) {
             ++index;
             continue;
         }
-        intptr_t result = 0;
         // Loops and jumps run as long as the program says; this call before
         // every statement is how a host stops them, so nothing is capped here.
-        if (poll != nullptr) result = poll(context, host_data);
-        intptr_t next = index + 1;
-        if (result == 0) {
-            switch (kind) {
-            case STMT_ASSIGN: result = execute_assignment(run, stmt); break;
-            case STMT_USER: result = execute_user_statement(run, stmt); break;
-            case STMT_IF: {
-                double value;
-                if (checked_evaluation(run, stmt.text, stmt.detail.compiled, &value) != 0)
-                    result = code::if_expression;
-                else if (value == 0.0)
-                    next = stmt.target;
-                break;
-            }
-            case STMT_ELSE: next = stmt.target; break;
-            case STMT_ENDIF: break;
-            case STMT_FOR: result = execute_for(run, stmt, &next); break;
-            case STMT_LOOP_HEAD: result = execute_loop_head(run, stmt, &next); break;
-            case STMT_NEXT: {
-                intptr_t at = index;
-                result = execute_next(run, stmt, &next, &at);
-                if (result != 0) index = at;
-                break;
-            }
-            case STMT_CONTINUE: result = execute_continue(run, stmt, &next); break;
-            case STMT_BREAK: result = execute_break(run, stmt, &next); break;
-            case STMT_GOTO: next = stmt.target; break;
-            case STMT_GOSUB: result = execute_gosub(run, stmt, &next); break;
-            case STMT_ON_GOTO:
-            case STMT_ON_GOSUB: result = execute_on(run, stmt, &next); break;
-            case STMT_RETURN: result = execute_return(run, stmt, &next); break;
-            case STMT_END: result = execute_end(run, stmt, &next); break;
-            case STMT_READ:
-                if (!quick_read(run, stmt)) result = execute_read(run, stmt);
-                break;
-            case STMT_RESTORE: run.data_pointer = stmt.target; break;
-            case STMT_SKIP: result = execute_skip(run, stmt); break;
-            case STMT_DIM: result = execute_dim(run, stmt); break;
-            default: break;
+        if (poll != nullptr && !polled) {
+            const intptr_t result = poll(context, host_data);
+            if (result != 0) {
+                *failed = index;
+                return result;
             }
         }
-        if (result != 0) {
-            *failed = index;
-            return result;
-        }
+        polled = false;
+        intptr_t next;
+        const intptr_t result = execute_record(run, index, &next, failed);
+        if (result != 0) return result;
         index = next;
     }
     return 0;
@@ -313,6 +328,7 @@ intptr_t QUILL_CALL Quill_BASIC(Quill_context* context, Quill_program* program) 
     }
     run.gosub_top = -1;
     run.data_pointer = 0;
+    build_stream(run);
 
     intptr_t failed = UNSET;
     result = execute(run, &failed);

@@ -1,0 +1,521 @@
+// stream.cpp - laying a prepared program out as one instruction stream,
+// finding its names, and running it (stream.h).
+
+#include "basic/stream.h"
+
+#include <cstring>
+
+#include "compiled_expression.h"
+#include "instruction_cases.h"
+#include "name_table.h"
+#include "rounding.h"
+
+namespace quill::basic {
+namespace {
+
+// The statement's compiled form, for the kinds whose text is an expression
+// or an assignment the stream runs.
+const CompiledExpression* form_of(const Quill_stmt& stmt) {
+    switch (stmt.kind) {
+    case STMT_ASSIGN:
+    case STMT_IF:
+    case STMT_BREAK:
+    case STMT_RETURN:
+    case STMT_END:
+        return stmt.detail.compiled;
+    default:
+        return nullptr;
+    }
+}
+
+// The compiled start of the for of a loop: the name it assigns is the loop
+// variable. Null when the for has no compiled form (compile_loop_starts).
+const CompiledExpression* loop_start(const Quill_run& run, const Quill_stmt& next) {
+    return run.stmts[next.target - 1].detail.compiled;  // the loop head follows its for
+}
+
+// A for outside every loop and before every label was not compiled: its
+// next needs the name it assigns. False when memory runs out.
+bool compile_loop_starts(Quill_run& run) {
+    for (intptr_t i = 0; i < run.stmt_count; ++i) {
+        const Quill_stmt& stmt = run.stmts[i];
+        if (stmt.kind != STMT_NEXT || loop_start(run, stmt) != nullptr) continue;
+        // Null again for a loop variable that is not a scalar.
+        if (compile_statement(run, run.stmts[stmt.target - 1]) != 0) return false;
+    }
+    return true;
+}
+
+// How one statement is laid out: its instructions and names, or none of
+// them when it runs as a record.
+struct Layout {
+    intptr_t ops;
+    intptr_t names;
+    const CompiledExpression* form;  // whose instructions (all but stop) come first, or null
+    bool record;
+};
+
+Layout lay_out(const Quill_run& run, const Quill_stmt& stmt, bool polls) {
+    Layout layout{0, 0, nullptr, false};
+    if (stmt.kind <= STMT_DATA) return layout;  // passed over without a poll
+    const intptr_t poll = polls ? 1 : 0;
+    const CompiledExpression* form = form_of(stmt);
+    // A text without a compiled form is read each time: a record.
+    if (stmt.text != nullptr && form == nullptr && stmt.kind != STMT_ELSE && stmt.kind != STMT_ENDIF &&
+        stmt.kind != STMT_GOTO && stmt.kind != STMT_GOSUB && stmt.kind != STMT_NEXT && stmt.kind != STMT_READ &&
+        stmt.kind != STMT_RESTORE)
+        layout.record = true;
+    if (form != nullptr) {
+        layout.form = form;
+        layout.names = form->name_count;
+        layout.ops = form->instruction_count - 1;  // all but stop
+    }
+    switch (stmt.kind) {
+    case STMT_ASSIGN:
+        if (run.on_assign != nullptr) layout.record = true;
+        layout.ops += poll + 1;
+        break;
+    case STMT_IF:
+    case STMT_ELSE:
+    case STMT_GOTO:
+    case STMT_GOSUB:
+    case STMT_END:
+    case STMT_READ:
+    case STMT_RESTORE:
+        layout.ops += poll + 1;
+        break;
+    case STMT_ENDIF:
+        layout.ops += poll;
+        break;
+    case STMT_BREAK:
+        layout.ops += poll + 1;
+        break;
+    case STMT_RETURN:
+        layout.ops += poll + (form != nullptr ? 2 : 1);
+        break;
+    case STMT_NEXT: {
+        // With a poll, next polls before its loop head in the middle of its
+        // work: the record does that.
+        const CompiledExpression* start = polls ? nullptr : loop_start(run, stmt);
+        if (start == nullptr) {
+            layout.record = true;
+        } else {
+            layout.ops = 2;
+            layout.names = 1;
+        }
+        break;
+    }
+    default:
+        layout.record = true;
+        break;
+    }
+    if (layout.record) layout = Layout{1, 0, nullptr, true};
+    return layout;
+}
+
+// The statement's names as its compiled form or its loop's for writes them.
+NameReference* name_of(Quill_run& run, const Quill_stmt& stmt, intptr_t k) {
+    if (stmt.kind == STMT_NEXT) {
+        const CompiledExpression& start = *run.stmts[stmt.target - 1].detail.compiled;
+        return &start.names[start.target];
+    }
+    return &form_of(stmt)->names[k];
+}
+
+Instruction op(Code code, intptr_t statement, intptr_t target = 0) {
+    Instruction in{};
+    in.code = code;
+    in.at.target = static_cast<int32_t>(target);
+    in.at.statement = static_cast<int32_t>(statement);
+    return in;
+}
+
+// Writes the statement's instructions from *pc on. Jump targets are
+// statement indexes for now; the caller turns them into instructions.
+void emit(Quill_run& run, Stream& stream, intptr_t index, const Layout& layout, intptr_t& pc) {
+    const Quill_stmt& stmt = run.stmts[index];
+    Instruction* ops = stream.ops;
+    const intptr_t first = pc;
+    if (layout.record) {
+        ops[pc++] = op(Code::record, index);
+        stream.first_code[index] = Code::record;
+        return;
+    }
+    if (layout.ops == 0) {
+        stream.first_code[index] = Code::stop;  // no instruction of its own to turn off
+        return;
+    }
+    if (stream.polls) ops[pc++] = op(Code::poll, index);
+    if (stmt.kind == STMT_RETURN && layout.form != nullptr) ops[pc++] = op(Code::check_gosub_open, index);
+    const auto base = static_cast<uint16_t>(stream.first_name[index]);
+    if (layout.form != nullptr) {
+        for (intptr_t k = 0; k + 1 < layout.form->instruction_count; ++k) {
+            Instruction in = layout.form->instructions[k];
+            // A form that has not run holds the codes as compiled; a routine
+            // is what a run made of an apply.
+            if (in.code == Code::routine || in.code == Code::routine_of_two) in.code = Code::apply;
+            if (in.code == Code::routine_value) in.code = Code::apply_value;
+            in.name = static_cast<uint16_t>(in.name + base);
+            in.operand = static_cast<uint16_t>(in.operand + base);
+            ops[pc++] = in;
+        }
+    }
+    switch (stmt.kind) {
+    case STMT_ASSIGN: {
+        const CompiledExpression& form = *layout.form;
+        Instruction in = op(form.index_count == 0 ? Code::store_scalar : Code::store_element, index);
+        in.name = static_cast<uint16_t>(base + form.target);
+        in.detail = static_cast<uint8_t>(form.index_count);
+        ops[pc++] = in;
+        break;
+    }
+    case STMT_IF: ops[pc++] = op(Code::jump_if_zero, index, stmt.target); break;
+    case STMT_ELSE:
+    case STMT_GOTO: ops[pc++] = op(Code::jump, index, stmt.target); break;
+    case STMT_ENDIF: break;
+    case STMT_BREAK:
+        ops[pc++] = op(layout.form != nullptr ? Code::jump_unless_zero : Code::jump, index, stmt.target);
+        break;
+    case STMT_GOSUB: ops[pc++] = op(Code::gosub, index, stmt.target); break;
+    case STMT_RETURN: ops[pc++] = op(layout.form != nullptr ? Code::return_unless_zero : Code::return_from_gosub, index); break;
+    case STMT_END: ops[pc++] = op(layout.form != nullptr ? Code::end_unless_zero : Code::end, index); break;
+    case STMT_READ: ops[pc++] = op(Code::read, index); break;
+    case STMT_RESTORE: {
+        Instruction in = op(Code::restore, index);
+        in.at.target = static_cast<int32_t>(stmt.target);
+        ops[pc++] = in;
+        break;
+    }
+    case STMT_NEXT: {
+        Instruction in = op(Code::next, index, stmt.target + 1);  // the statement after the loop head
+        in.name = base;
+        ops[pc++] = in;
+        Instruction data{};
+        data.code = Code::loop_data;
+        data.data = run.stmts[stmt.target].detail.loop;
+        ops[pc++] = data;
+        break;
+    }
+    default: break;
+    }
+    stream.first_code[index] = ops[first].code;
+}
+
+// Jump targets from statement indexes to instructions.
+void link_targets(Stream& stream, intptr_t op_count) {
+    for (intptr_t pc = 0; pc < op_count; ++pc) {
+        Instruction& in = stream.ops[pc];
+        switch (in.code) {
+        case Code::jump:
+        case Code::jump_if_zero:
+        case Code::jump_unless_zero:
+        case Code::next:
+        case Code::gosub: in.at.target = static_cast<int32_t>(stream.pc_of[in.at.target]); break;
+        default: break;
+        }
+    }
+}
+
+// Whether a form runs under the host's settings now, as run() tests it.
+bool form_serves(const CompiledExpression& form, intptr_t limit) {
+    return form.entry_depth < limit || (form.deepest <= limit && serves_current_rounding(form));
+}
+
+// Finds every name again and turns each statement on or off by its first
+// instruction.
+void bind(Quill_run& run, Stream& stream) {
+    Quill_context* context = run.context;
+    const intptr_t count = run.stmt_count;
+    const intptr_t name_count = stream.first_name[count];
+    stream.bind_budget -= name_count + count;
+    if (stream.bind_budget < 0) {
+        stream.on = false;
+        return;
+    }
+    stream.bound_changes = table_changes.load(std::memory_order_relaxed);
+    stream.bound_limit = context->paren_limit;
+    if (stream.rounding_matters) stream.bound_rounding = current_rounding();
+    stream.bound_bucket = -1;
+    for (intptr_t k = 0; k < name_count; ++k) {
+        NameReference& reference = *stream.names[k];
+        const Quill_entry* entry = find_hinted(context, reference.hinted);
+        if (entry != nullptr && reference.uses != use_none && !serves(*entry, reference)) entry = nullptr;
+        stream.found[k] = entry;
+        if (entry != nullptr) stream.bound_bucket = reference.hinted.bucket;
+    }
+    stream.bound_storage = stream.bound_bucket < 0 ? nullptr : context->buckets[stream.bound_bucket].entries;
+    for (intptr_t i = 0; i < count; ++i) {
+        const Code first = stream.first_code[i];
+        if (first == Code::record || first == Code::stop) continue;
+        bool ok = true;
+        for (intptr_t k = stream.first_name[i]; ok && k < stream.first_name[i + 1]; ++k)
+            ok = stream.found[k] != nullptr;
+        const CompiledExpression* form = form_of(run.stmts[i]);
+        if (ok && form != nullptr) ok = form_serves(*form, stream.bound_limit);
+        stream.ops[stream.pc_of[i]].code = ok ? first : Code::record;
+    }
+}
+
+// Whether the names found last are still where they were found.
+bool still_bound(const Quill_run& run, const Stream& stream) {
+    const Quill_context* context = run.context;
+    return table_changes.load(std::memory_order_relaxed) == stream.bound_changes &&
+           context->paren_limit == stream.bound_limit &&
+           (stream.bound_bucket < 0 || context->buckets[stream.bound_bucket].entries == stream.bound_storage) &&
+           (!stream.rounding_matters || current_rounding() == stream.bound_rounding);
+}
+
+// The statement whose instructions hold pc: the last whose first is at or
+// before it (statements without instructions of their own share the next's).
+intptr_t statement_at(const Quill_run& run, const Stream& stream, intptr_t pc) {
+    intptr_t low = 0;
+    intptr_t high = run.stmt_count;  // pc_of[high] is past pc
+    while (high - low > 1) {
+        const intptr_t middle = low + (high - low) / 2;
+        if (stream.pc_of[middle] <= pc) low = middle;
+        else high = middle;
+    }
+    return low;
+}
+
+}  // namespace
+
+void build_stream(Quill_run& run) {
+    run.stream = nullptr;
+    const intptr_t count = run.stmt_count;
+    const bool polls = run.on_poll != nullptr;
+    if (!polls && !compile_loop_starts(run)) return;
+    intptr_t op_count = 1;  // the finish
+    intptr_t name_count = 0;
+    intptr_t in_stream = 0;
+    // The layouts are computed twice (they are cheap and change nothing)
+    // rather than kept.
+    for (intptr_t i = 0; i < count; ++i) {
+        const Layout layout = lay_out(run, run.stmts[i], polls);
+        op_count += layout.ops;
+        if (!layout.record && layout.ops > 0) ++in_stream;
+        name_count += layout.names;
+    }
+    // Names are 16 bits in an instruction; so are jump targets and
+    // statements in 31 bits.
+    if (in_stream == 0 || name_count > UINT16_MAX || op_count > INT32_MAX || count >= INT32_MAX) return;
+
+    auto* stream = take_record<Stream>(run);
+    if (stream == nullptr) return;
+    std::memset(stream, 0, sizeof *stream);
+    const auto size = [](intptr_t n, size_t each) { return static_cast<size_t>(n) * each; };
+    stream->ops = static_cast<Instruction*>(take_memory(run, size(op_count, sizeof(Instruction))));
+    stream->pc_of = static_cast<intptr_t*>(take_memory(run, size(count + 1, sizeof(intptr_t))));
+    stream->first_name = static_cast<intptr_t*>(take_memory(run, size(count + 1, sizeof(intptr_t))));
+    stream->names = static_cast<NameReference**>(take_memory(run, size(name_count + 1, sizeof(NameReference*))));
+    stream->found = static_cast<const Quill_entry**>(take_memory(run, size(name_count + 1, sizeof(Quill_entry*))));
+    stream->first_code = static_cast<Code*>(take_memory(run, size(count + 1, sizeof(Code))));
+    if (stream->ops == nullptr || stream->pc_of == nullptr || stream->first_name == nullptr ||
+        stream->names == nullptr || stream->found == nullptr || stream->first_code == nullptr)
+        return;
+    stream->polls = polls;
+
+    intptr_t pc = 0;
+    intptr_t names = 0;
+    for (intptr_t i = 0; i < count; ++i) {
+        const Quill_stmt& stmt = run.stmts[i];
+        const Layout layout = lay_out(run, stmt, polls);
+        stream->pc_of[i] = pc;
+        stream->first_name[i] = names;
+        for (intptr_t k = 0; k < layout.names; ++k) stream->names[names + k] = name_of(run, stmt, k);
+        names += layout.names;
+        if (layout.form != nullptr && layout.form->rounding_matters) stream->rounding_matters = true;
+        emit(run, *stream, i, layout, pc);
+    }
+    stream->pc_of[count] = pc;
+    stream->first_name[count] = names;
+    stream->ops[pc++] = op(Code::finish, count);
+    link_targets(*stream, pc);
+
+    // Enough to find every name again once per hundred statements of the
+    // program, and never less than a million names' worth.
+    stream->bind_budget = (names + count) * 100 + (intptr_t{1} << 20);
+    stream->on = true;
+    bind(run, *stream);
+    run.stream = stream;
+}
+
+bool stream_takes(Quill_run& run, Stream& stream, intptr_t index) {
+    if (!stream.on) return false;
+    if (!still_bound(run, stream)) bind(run, stream);
+    return stream.on && stream.ops[stream.pc_of[index]].code != Code::record;
+}
+
+StreamEnd run_stream(Quill_run& run, Stream& stream, intptr_t index, StreamExit& exit) {
+    Quill_context* const context = run.context;
+    const Instruction* const ops = stream.ops;
+    // Binding again writes into the same array.
+    const Quill_entry* const* const found = stream.found;
+    const Quill_stmt* const stmts = run.stmts;
+    double stack[max_stack];
+    double* top = stack;
+    // The last statement that evaluated and its value: the context is left as
+    // that evaluation left it, but only when someone may look.
+    intptr_t pending = -1;
+    double pending_value = 0.0;
+    const auto leave_pending = [&] {
+        if (pending < 0) return;
+        const Quill_stmt& stmt = stmts[pending];
+        leave_context(context, stmt.text, *form_of(stmt), pending_value);
+        run.inner = 0;
+        pending = -1;
+    };
+    intptr_t statement = 0;
+    const Instruction* in = ops + stream.pc_of[index];
+    for (;; ++in) {
+    dispatch:
+        switch (in->code) {
+            QUILL_EXPRESSION_CASES(goto give_up)
+        case Code::record:
+            leave_pending();
+            exit.statement = statement_at(run, stream, in - ops);
+            exit.polled = false;
+            return StreamEnd::leave;
+        case Code::poll: {
+            leave_pending();
+            const intptr_t result = run.on_poll(context, run.host_data);
+            if (result != 0) {
+                exit.statement = in->at.statement;
+                exit.result = result;
+                return StreamEnd::failed;
+            }
+            if (!still_bound(run, stream)) {
+                bind(run, stream);
+                // Binding may have turned this very statement off.
+                if (!stream.on || in->code == Code::record) {
+                    exit.statement = in->at.statement;
+                    exit.polled = true;
+                    return StreamEnd::leave;
+                }
+            }
+            break;
+        }
+        case Code::store_scalar: {
+            double* target = assignment_target(const_cast<Quill_entry*>(found[in->name]), ATTR_SCALAR, -1);
+            if (target == nullptr) goto give_up_here;
+            *target = top[-1];
+            pending = in->at.statement;
+            pending_value = top[-1];
+            top = stack;
+            break;
+        }
+        case Code::store_element: {
+            auto* entry = const_cast<Quill_entry*>(found[in->name]);
+            const bool two_dimensional = in->detail == 2;
+            if ((entry->attr & (two_dimensional ? ATTR_ARRAY2 : ATTR_ARRAY1)) == 0) goto give_up_here;
+            const intptr_t position = element_index(*entry, two_dimensional, stack);
+            if (position < 0) goto give_up_here;
+            entry->payload.array.data[position] = top[-1];
+            pending = in->at.statement;
+            pending_value = top[-1];
+            top = stack;
+            break;
+        }
+        case Code::jump:
+            in = ops + in->at.target;
+            goto dispatch;
+        case Code::jump_if_zero: {
+            const double value = top[-1];
+            top = stack;
+            pending = in->at.statement;
+            pending_value = value;
+            if (value == 0.0) {
+                in = ops + in->at.target;
+                goto dispatch;
+            }
+            break;
+        }
+        case Code::jump_unless_zero: {
+            const double value = top[-1];
+            top = stack;
+            pending = in->at.statement;
+            pending_value = value;
+            if (value != 0.0) {
+                in = ops + in->at.target;
+                goto dispatch;
+            }
+            break;
+        }
+        case Code::next: {
+            // execute_next without the search: the loop variable is the name
+            // its for assigns, found with the others.
+            const LoopState& loop = *static_cast<const LoopState*>(in[1].data);
+            auto* entry = const_cast<Quill_entry*>(found[in->name]);
+            if (loop.variable.name[0] == 0 || entry->attr != loop.attr || (entry->attr & ATTR_SCALAR) == 0)
+                goto give_up_here;
+            double& variable = entry->payload.value;
+            variable += loop.step;
+            if (!loop_finished(loop, variable)) {
+                in = ops + in->at.target;
+                goto dispatch;
+            }
+            ++in;  // past the loop's data
+            break;
+        }
+        case Code::gosub:
+            if (run.gosub_top + 1 >= run.gosub_stack_size) goto give_up_here;
+            run.gosub_stack[++run.gosub_top] = in->at.statement + 1;
+            in = ops + in->at.target;
+            goto dispatch;
+        case Code::return_from_gosub:
+            if (run.gosub_top < 0) goto give_up_here;
+            in = ops + stream.pc_of[run.gosub_stack[run.gosub_top--]];
+            goto dispatch;
+        case Code::check_gosub_open:
+            if (run.gosub_top < 0) goto give_up_here;
+            break;
+        case Code::return_unless_zero: {
+            const double value = top[-1];
+            top = stack;
+            pending = in->at.statement;
+            pending_value = value;
+            if (value != 0.0) {
+                in = ops + stream.pc_of[run.gosub_stack[run.gosub_top--]];
+                goto dispatch;
+            }
+            break;
+        }
+        case Code::end_unless_zero: {
+            const double value = top[-1];
+            top = stack;
+            pending = in->at.statement;
+            pending_value = value;
+            if (value == 0.0) break;
+            leave_pending();
+            return StreamEnd::finished;
+        }
+        case Code::end:
+        case Code::finish:
+            leave_pending();
+            return StreamEnd::finished;
+        case Code::read:
+            if (!quick_read(run, stmts[in->at.statement])) goto give_up_here;
+            pending = -1;  // the read left the context itself
+            break;
+        case Code::restore:
+            run.data_pointer = in->at.target;
+            break;
+        default:
+            __builtin_unreachable();  // Code::loop_data is passed over by its next
+        }
+    }
+give_up:
+    // An expression's instruction: nothing has been stored yet.
+    statement = statement_at(run, stream, in - ops);
+    goto leave;
+give_up_here:
+    statement = in->at.statement;
+leave:
+    top = stack;
+    leave_pending();
+    exit.statement = statement;
+    exit.polled = stream.polls;
+    return StreamEnd::leave;
+}
+
+}  // namespace quill::basic

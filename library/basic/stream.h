@@ -1,0 +1,88 @@
+// stream.h - a prepared program as one instruction stream.
+//
+// The statements that may run more than once are laid out one after the
+// other as instructions: their compiled expressions, copied in, and the
+// statements' own work (an assignment's store, an if's jump, a next's step
+// and test, goto, gosub, return, read, end) as instructions of the same
+// stream, jumping straight to each other. Names are looked up for the whole
+// program at once, and again only when a table has changed shape, the host
+// has changed paren_limit or the rounding mode, or another context record
+// was copied into this one.
+//
+// Everything else runs as it always has, statement by statement (run.cpp):
+// a statement that the stream does not hold (a host statement, dim, for,
+// on, a text that has no compiled form, an assignment when the host watches
+// assignments), one whose names are missing or of another kind now, and any
+// statement whose instructions meet something they do not cover (a value
+// that is not finite, an index out of range, a full gosub stack) before
+// they have changed anything: the statement is then run again as a record,
+// which gives exactly the value, error and line it always gave. The context
+// fields that an evaluation leaves (expr_text, cursor, paren_depth, result)
+// are written when the stream hands over to the host or to a record, as the
+// last statement that evaluated left them.
+#pragma once
+
+#include <cstdint>
+
+#include "basic/basic.h"
+#include "compiled_form.h"
+
+namespace quill::basic {
+
+struct Stream {
+    Instruction* ops;
+    intptr_t* pc_of;  // each statement's first instruction, and Code::finish's at stmt_count
+    // The names: where each is written in its statement's compiled form, and
+    // the entry found for it (null while it cannot serve that statement).
+    NameReference** names;
+    const Quill_entry** found;
+    intptr_t* first_name;  // each statement's first name, and the count at stmt_count
+    // Each statement's first code when its names are found; Code::record for
+    // statements that always run as records, stop for those without
+    // instructions of their own (labels, data, endif without a poll).
+    Code* first_code;
+    bool polls;  // whether the host polls between statements
+
+    // What the names were found under.
+    uintptr_t bound_changes;
+    intptr_t bound_limit;
+    unsigned bound_rounding;
+    bool rounding_matters;  // whether any form's constants were rounded
+    intptr_t bound_bucket;  // the bucket of the last name found, -1 for none
+    const Quill_entry* bound_storage;
+    // Finding every name again costs as much as the program is long; a
+    // program that changes its tables as often as it runs statements runs
+    // as records once this is spent.
+    intptr_t bind_budget;
+    bool on;
+};
+
+// Builds the stream of a prepared and resolved program into the run's
+// memory, or leaves run.stream null when the program has nothing the
+// stream would run faster, or memory runs out (the program then runs as
+// records, exactly as well).
+void build_stream(Quill_run& run);
+
+// Whether the stream runs statement index, finding the names again first if
+// they may have moved.
+bool stream_takes(Quill_run& run, Stream& stream, intptr_t index);
+
+// A cheap first test for the record loop: whether the stream holds
+// statement index at all.
+inline bool stream_may_take(const Stream& stream, intptr_t index) {
+    return stream.on && stream.first_code[index] != Code::record;
+}
+
+enum class StreamEnd { finished, leave, failed };
+
+struct StreamExit {
+    intptr_t statement;  // leave: where the records go on; failed: the statement that failed
+    bool polled;         // leave: the host has been polled for that statement already
+    intptr_t result;     // failed: the poll's code
+};
+
+// Runs the stream from statement index (stream_takes said yes) until the
+// program ends, a statement must run as a record, or the poll stops it.
+StreamEnd run_stream(Quill_run& run, Stream& stream, intptr_t index, StreamExit& exit);
+
+}  // namespace quill::basic

@@ -1,0 +1,217 @@
+// instruction_cases.h - what each instruction of a compiled form does
+// (compiled_form.h), shared by the two loops that run such instructions:
+// a compiled form's own (compiled_run.cpp) and a prepared program's stream
+// (basic/stream_run.cpp). Both keep the values on a stack of doubles (top
+// is one past the last), the names' entries in found, and the instruction
+// in `in`; GIVE_UP is what each does when the reader must take over.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "builtin_functions.h"
+#include "compiled_form.h"
+#include "name_table.h"
+#include "operators.h"
+
+namespace quill {
+
+// Replaces the count values at top - count by the value of the entry found
+// for the name applied to them (a built-in without side effects or an
+// array, as find_names made sure); false when the evaluator must take over,
+// also for an argument that is not finite (see emit_tree).
+[[gnu::always_inline]] inline bool apply_entry(const Quill_entry* entry, intptr_t count, double*& top) {
+    double* arguments = top - count;
+    for (intptr_t k = 0; k < count; ++k)
+        if (!std::isfinite(arguments[k])) return false;
+    double value;
+    if (entry->attr & ATTR_FUNCTION) {
+        const auto& function = entry->payload.function;
+        if (function.arg_count != count || call_builtin(function.func.builtin, arguments, value) != 0) return false;
+    } else {
+        const bool two_dimensional = (entry->attr & ATTR_ARRAY2) != 0;
+        if (count != (two_dimensional ? 2 : 1)) return false;
+        const intptr_t position = element_index(*entry, two_dimensional, arguments);
+        if (position < 0) return false;
+        value = entry->payload.array.data[position];
+    }
+    *arguments = value;
+    top = arguments + 1;
+    return true;
+}
+
+// A routine called on a value in place (see routine_of): the argument and
+// the result must be finite, as the body and the evaluator test them.
+[[gnu::always_inline]] inline bool call_routine(Routine routine, double& value) {
+    if (!std::isfinite(value)) return false;
+    const double result = routine(value);
+    if (!std::isfinite(result)) return false;
+    value = result;
+    return true;
+}
+
+// apply_operator for one kind known when compiling: a + b into a. False
+// where apply_operator gives a result code. Written out rather than calling
+// apply_operator: its inlined switch costs a few instructions per operation.
+template <OperatorKind kind>
+[[gnu::always_inline]] inline bool operate(double& a, double b) {
+    if constexpr (kind == OP_ADD) {
+        a = a + b;
+    } else if constexpr (kind == OP_SUB) {
+        a = a - b;
+    } else if constexpr (kind == OP_MUL) {
+        a = a * b;
+    } else if constexpr (kind == OP_DIV) {
+        if (b == 0.0) return false;
+        a = a / b;
+    } else if constexpr (kind == OP_LT) {
+        a = a < b ? 1.0 : 0.0;
+    } else if constexpr (kind == OP_GT) {
+        a = a > b ? 1.0 : 0.0;
+    } else if constexpr (kind == OP_LE) {
+        a = a <= b ? 1.0 : 0.0;
+    } else if constexpr (kind == OP_GE) {
+        a = a >= b ? 1.0 : 0.0;
+    } else if constexpr (kind == OP_EQ) {
+        a = a == b ? 1.0 : 0.0;
+    } else if constexpr (kind == OP_NE) {
+        a = a == b ? 0.0 : 1.0;
+    } else {
+        static_assert(kind == OP_MOD);
+        if (b == 0.0) return false;
+        if (!whole_remainder(a, b, a)) {
+            // fmod of an infinity sets errno: reading performs it in its own
+            // order among the other calls, so the reader takes it.
+            if (!std::isfinite(a)) return false;
+            a = std::fmod(a, b);
+        }
+    }
+    return true;
+}
+
+// operate<OP_MOD> for a divisor that the compiler found to be a whole
+// number, not 0 (exact_whole): whole_remainder's own steps for the dividend
+// only, and operate<OP_MOD> itself for any other dividend.
+[[gnu::always_inline]] inline bool remainder_by_whole(double& a, double b) {
+    if (std::fabs(a) < exact_whole_limit) {
+        const auto whole_a = static_cast<int64_t>(a);
+        if (static_cast<double>(whole_a) == a) {
+            const int64_t r = whole_a % static_cast<int64_t>(b);
+            a = r == 0 ? std::copysign(0.0, a) : static_cast<double>(r);
+            return true;
+        }
+    }
+    return operate<OP_MOD>(a, b);
+}
+
+}  // namespace quill
+
+// The five instructions of an operator with an arithmetic of its own.
+#define QUILL_OPERATOR_CASES(CODE, KIND, GIVE_UP)                                                \
+        case Code::CODE:                                                                \
+            if (!operate<KIND>(top[-2], top[-1])) GIVE_UP;                         \
+            --top;                                                                      \
+            break;                                                                      \
+        case Code::CODE##_constant:                                                     \
+            if (!operate<KIND>(top[-1], in->constant)) GIVE_UP;                    \
+            break;                                                                      \
+        case Code::CODE##_value:                                                        \
+            if (!operate<KIND>(top[-1], found[in->name]->payload.value)) GIVE_UP;  \
+            break;                                                                      \
+        case Code::CODE##_values:                                                       \
+            *top = found[in->operand]->payload.value;                                   \
+            if (!operate<KIND>(*top, found[in->name]->payload.value)) GIVE_UP;     \
+            ++top;                                                                      \
+            break;                                                                      \
+        case Code::CODE##_value_constant:                                               \
+            *top = found[in->operand]->payload.value;                                   \
+            if (!operate<KIND>(*top, in->constant)) GIVE_UP;                       \
+            ++top;                                                                      \
+            break;
+
+// The cases of every code but stop.
+#define QUILL_EXPRESSION_CASES(GIVE_UP) \
+        case Code::constant:                                                                                            \
+            *top++ = in->constant;                                                                                      \
+            break;                                                                                                      \
+        case Code::value:                                                                                               \
+            *top++ = found[in->name]->payload.value;                                                                    \
+            break;                                                                                                      \
+        case Code::apply:                                                                                               \
+            if (!apply_entry(found[in->name], in->detail, top)) GIVE_UP;                                                \
+            break;                                                                                                      \
+        case Code::apply_value:                                                                                         \
+            *top++ = found[in->operand]->payload.value;                                                                 \
+            if (!apply_entry(found[in->name], 1, top)) GIVE_UP;                                                         \
+            break;                                                                                                      \
+        case Code::routine:                                                                                             \
+            if (!call_routine(in->routine, top[-1])) GIVE_UP;                                                           \
+            break;                                                                                                      \
+        case Code::routine_value:                                                                                       \
+            *top = found[in->operand]->payload.value;                                                                   \
+            if (!call_routine(in->routine, *top)) GIVE_UP;                                                              \
+            ++top;                                                                                                      \
+            break;                                                                                                      \
+        case Code::routine_of_two: {                                                                                    \
+            const double a = top[-2];                                                                                   \
+            const double b = top[-1];                                                                                   \
+            if (!std::isfinite(a) || !std::isfinite(b)) GIVE_UP;                                                        \
+            const double result = in->routine_of_two(a, b);                                                             \
+            if (!std::isfinite(result)) GIVE_UP;                                                                        \
+            top[-2] = result;                                                                                           \
+            --top;                                                                                                      \
+            break;                                                                                                      \
+        }                                                                                                               \
+        case Code::negate:                                                                                              \
+            top[-1] = -top[-1];                                                                                         \
+            break;                                                                                                      \
+        case Code::logical_not:                                                                                         \
+            top[-1] = top[-1] == 0.0 ? 1.0 : 0.0;                                                                       \
+            break;                                                                                                      \
+        case Code::binary:                                                                                              \
+            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-2], top[-1], top[-2]) != 0) GIVE_UP;         \
+            --top;                                                                                                      \
+            break;                                                                                                      \
+        case Code::binary_constant:                                                                                     \
+            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], in->constant, top[-1]) != 0)             \
+                GIVE_UP;                                                                                                \
+            break;                                                                                                      \
+        case Code::binary_value:                                                                                        \
+            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], found[in->name]->payload.value,          \
+                               top[-1]) != 0)                                                                           \
+                GIVE_UP;                                                                                                \
+            break;                                                                                                      \
+        case Code::binary_values:                                                                                       \
+            if (apply_operator(static_cast<OperatorKind>(in->detail), found[in->operand]->payload.value,                \
+                               found[in->name]->payload.value, *top) != 0)                                              \
+                GIVE_UP;                                                                                                \
+            ++top;                                                                                                      \
+            break;                                                                                                      \
+        case Code::binary_value_constant:                                                                               \
+            if (apply_operator(static_cast<OperatorKind>(in->detail), found[in->operand]->payload.value, in->constant,  \
+                               *top) != 0)                                                                              \
+                GIVE_UP;                                                                                                \
+            ++top;                                                                                                      \
+            break;                                                                                                      \
+        QUILL_OPERATOR_CASES(add, OP_ADD, GIVE_UP)                                                                      \
+        QUILL_OPERATOR_CASES(subtract, OP_SUB, GIVE_UP)                                                                 \
+        QUILL_OPERATOR_CASES(multiply, OP_MUL, GIVE_UP)                                                                 \
+        QUILL_OPERATOR_CASES(divide, OP_DIV, GIVE_UP)                                                                   \
+        QUILL_OPERATOR_CASES(remainder, OP_MOD, GIVE_UP)                                                                \
+        QUILL_OPERATOR_CASES(less, OP_LT, GIVE_UP)                                                                      \
+        QUILL_OPERATOR_CASES(greater, OP_GT, GIVE_UP)                                                                   \
+        QUILL_OPERATOR_CASES(less_equal, OP_LE, GIVE_UP)                                                                \
+        QUILL_OPERATOR_CASES(greater_equal, OP_GE, GIVE_UP)                                                             \
+        QUILL_OPERATOR_CASES(equal, OP_EQ, GIVE_UP)                                                                     \
+        QUILL_OPERATOR_CASES(not_equal, OP_NE, GIVE_UP)                                                                 \
+        case Code::remainder_whole:                                                                                     \
+            if (!remainder_by_whole(top[-1], in->constant)) GIVE_UP;                                                    \
+            break;                                                                                                      \
+        case Code::remainder_value_whole:                                                                               \
+            *top = found[in->operand]->payload.value;                                                                   \
+            if (!remainder_by_whole(*top, in->constant)) GIVE_UP;                                                       \
+            ++top;                                                                                                      \
+            break;                                                                                                      \
+        case Code::check_finite:                                                                                        \
+            if (!std::isfinite(top[-1])) GIVE_UP;                                                                       \
+            break;
