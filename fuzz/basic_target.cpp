@@ -9,6 +9,12 @@
 // argument as a nested program on the same context. on_poll stops every run
 // after a bounded number of statements.
 //
+// Each program that runs to its end without an injected allocation failure
+// runs again on a fresh context statement by statement, without the
+// instruction stream, and then through the stream without a poll (it
+// ended, so it ends again): all three must leave the host the same codes,
+// line, prints, table and context.
+//
 // Options: bytes 0 and 1 the nine flags and the callbacks, byte 2 the stack
 // sizes, byte 3 the statement budget, byte 4 one allocation that fails, byte
 // 5 the context flags, byte 6 the random seed.
@@ -16,9 +22,12 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "basic/stream.h"
 #include "fuzz_support.h"
 #include "memory.h"
+#include "random.h"
 #include "table_check.h"
 
 namespace quill_fuzz {
@@ -37,10 +46,12 @@ struct Host {
     bool end_fails = false;
     bool deleted = false;          // a handler removed names
     intptr_t handler_code = 0;     // the last nonzero code a handler returned
+    std::string log;               // what print evaluated, and the handlers' codes
 };
 
 intptr_t handler_result(Host* host, intptr_t code) {
     if (code != 0) host->handler_code = code;
+    host->log += ' ' + std::to_string(code);
     return code;
 }
 
@@ -84,6 +95,9 @@ intptr_t QUILL_CALL print_statement(Quill_context* context, char* args, uintptr_
         if (*stop != '"') {
             intptr_t code = Quill_n(context, item, end - item);
             if (code != 0) return handler_result(static_cast<Host*>(data), code);
+            uint64_t bits;
+            std::memcpy(&bits, &context->result, sizeof bits);
+            static_cast<Host*>(data)->log += ' ' + std::to_string(bits);
         }
         item = *end == 0 ? end : end + 1;
     }
@@ -205,18 +219,10 @@ intptr_t count_lines(const char* text, size_t length) {
     return lines;
 }
 
-}  // namespace
-
-int basic(const uint8_t* data, size_t size) {
-    Input input(data, size);
-    Run run(target);
-    Context context(target);
-    apply_context_options(context.get(), input.option(5));
-    require(quill::testing::live_allocations() == owned_blocks(*context.get()), target, "blocks before the run");
-
+// The program record and host for the input, as every run of it has them.
+void set_up(Input& input, Quill_program& program, Host& host) {
     const unsigned flags = input.option(0) | (input.option(1) << 8);
-    Quill_program program{};
-    Host host{&program, 32 + 8L * input.option(3)};
+    host.polls_left = 32 + 8L * input.option(3);
     program.source = input.text();
     program.source_length = input.length();
     program.random_seed = input.option(6);
@@ -245,6 +251,54 @@ int basic(const uint8_t* data, size_t size) {
     program.on_end = on_end;
     program.host_data = &host;
     program.error_inner = 0;
+}
+
+// What a run leaves the host.
+struct Observed {
+    intptr_t code, line, inner, handler_code;
+    std::string log;
+    std::vector<quill_test::EntryRecord> table;
+    uint64_t result;
+    intptr_t paren_depth;
+
+    bool operator==(const Observed& other) const {
+        return code == other.code && line == other.line && inner == other.inner &&
+               handler_code == other.handler_code && log == other.log && table == other.table &&
+               result == other.result && paren_depth == other.paren_depth;
+    }
+};
+
+Observed run_again(Input& input, bool stream, bool poll) {
+    Context context(target);
+    apply_context_options(context.get(), input.option(5));
+    Quill_program program{};
+    Host host{&program, 0, 0, 0, 0, false, false, false, 0, {}};
+    set_up(input, program, host);
+    if (!poll) program.on_poll = nullptr;
+    quill::seed_random(input.option(6));
+    quill::basic::set_stream_enabled(stream);
+    const intptr_t code = Quill_BASIC(context.get(), &program);
+    quill::basic::set_stream_enabled(true);
+    quill::testing::release_thread_cache();
+    uint64_t result;
+    std::memcpy(&result, &context->result, sizeof result);
+    return {code,      program.error_line,  program.error_inner, host.handler_code, host.log,
+            quill_test::TableRecord(*context.get()).comparable(), result, context->paren_depth};
+}
+
+}  // namespace
+
+int basic(const uint8_t* data, size_t size) {
+    Input input(data, size);
+    Run run(target);
+    Context context(target);
+    apply_context_options(context.get(), input.option(5));
+    require(quill::testing::live_allocations() == owned_blocks(*context.get()), target, "blocks before the run");
+
+    Quill_program program{};
+    Host host{&program, 0, 0, 0, 0, false, false, false, 0, {}};
+    set_up(input, program, host);
+    quill::seed_random(input.option(6));
 
     const quill_test::TableRecord before(*context.get());
     if (input.option(4) != 0) quill::testing::fail_allocation_at(input.option(4));
@@ -286,6 +340,18 @@ int basic(const uint8_t* data, size_t size) {
                 require(old->attr == entry.attr, target, entry.name + " changed its attributes");
             else
                 require((entry.attr & ATTR_TEMP) != 0, target, entry.name + " created without the temporary mark");
+        }
+    }
+
+    if (input.option(4) == 0) {
+        Observed stream{code,      program.error_line,  program.error_inner, host.handler_code, host.log,
+                        after.comparable(), 0, context->paren_depth};
+        std::memcpy(&stream.result, &context->result, sizeof stream.result);
+        const Observed records = run_again(input, false, true);
+        require(stream == records, target, "the stream and the records left the host different things");
+        if (code != -900) {
+            Observed unpolled = run_again(input, true, false);
+            require(unpolled == records, target, "the stream without a poll differs from the records");
         }
     }
     return 0;

@@ -13,6 +13,8 @@
 namespace quill::basic {
 namespace {
 
+thread_local bool stream_enabled = true;
+
 // The statement's compiled form, for the kinds whose text is an expression
 // or an assignment the stream runs.
 const CompiledExpression* form_of(const Quill_stmt& stmt) {
@@ -280,8 +282,11 @@ intptr_t statement_at(const Quill_run& run, const Stream& stream, intptr_t pc) {
 
 }  // namespace
 
+void set_stream_enabled(bool enabled) { stream_enabled = enabled; }
+
 void build_stream(Quill_run& run) {
     run.stream = nullptr;
+    if (!stream_enabled) return;
     const intptr_t count = run.stmt_count;
     const bool polls = run.on_poll != nullptr;
     if (!polls && !compile_loop_starts(run)) return;

@@ -63,6 +63,11 @@ struct Stream {
 // records, exactly as well).
 void build_stream(Quill_run& run);
 
+// Whether the programs this thread runs go through the stream (they do
+// unless told otherwise). Tests and the differential fuzz target run one
+// program both ways and compare everything a host can see.
+void set_stream_enabled(bool enabled);
+
 // Whether the stream runs statement index, finding the names again first if
 // they may have moved.
 bool stream_takes(Quill_run& run, Stream& stream, intptr_t index);

@@ -1,0 +1,134 @@
+// The prepared program's instruction stream against the same program run
+// statement by statement: every program below must leave the host exactly
+// what the records leave it (result code, line, inner code, what it
+// printed and when it was polled, the table, the context's fields), with and
+// without a poll, since the poll changes how the stream is laid out.
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "basic/stream.h"
+#include "basic_host.h"
+#include "table_check.h"
+
+using basic_test::BasicHost;
+using basic_test::Outcome;
+
+namespace {
+
+struct Seen {
+    Outcome outcome;
+    quill_test::TableRecord table;
+    double result;
+    intptr_t paren_depth;
+};
+
+intptr_t QUILL_CALL logged_poll(Quill_context*, void* data) {
+    static_cast<BasicHost*>(data)->print("|");
+    return 0;
+}
+
+// "@del name": removes a variable, which moves the names after it.
+intptr_t QUILL_CALL delete_name(Quill_context* context, char* args, uintptr_t, void*) {
+    std::string name(args);
+    name.erase(0, name.find_first_not_of(' '));
+    Quill_delete_param(context, name.c_str());
+    return 0;
+}
+
+// "@limit n": sets paren_limit.
+intptr_t QUILL_CALL set_limit(Quill_context* context, char* args, uintptr_t, void*) {
+    context->paren_limit = std::atoi(args);
+    return 0;
+}
+
+double QUILL_CALL halve(double* args, intptr_t, intptr_t*, intptr_t) { return args[0] / 2; }
+
+Seen run_once(const std::string& source, bool stream, bool poll, bool temporary) {
+    quill::basic::set_stream_enabled(stream);
+    BasicHost host;
+    host.add_statement("del", delete_name, nullptr);
+    host.add_statement("limit", set_limit, nullptr);
+    Quill_setfunc(host.context(), "half", 1, halve, 0);
+    host.program().temporary_variables = temporary ? 1 : 0;
+    if (poll) {
+        host.program().on_poll = logged_poll;
+        host.program().host_data = &host;
+    }
+    Outcome outcome = host.run(source);
+    quill::basic::set_stream_enabled(true);
+    const Quill_context& context = *host.context();
+    return {outcome, quill_test::TableRecord(context), context.result, context.paren_depth};
+}
+
+void expect_same(const std::string& source, bool temporary = true) {
+    for (bool poll : {false, true}) {
+        SCOPED_TRACE(std::string(poll ? "with" : "without") + " a poll: " + source);
+        const Seen records = run_once(source, false, poll, temporary);
+        const Seen stream = run_once(source, true, poll, temporary);
+        EXPECT_EQ(stream.outcome, records.outcome);
+        EXPECT_TRUE(stream.table.comparable() == records.table.comparable());
+        EXPECT_EQ(stream.paren_depth, records.paren_depth);
+        if (!std::isnan(records.result)) {
+            EXPECT_EQ(stream.result, records.result);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(Stream, LoopsBranchesAndSubroutinesGiveWhatRecordsGive) {
+    const char* programs[] = {
+        // Arithmetic in a counting loop, if/else blocks inside it.
+        "s = 0\nfor i = 1 to 300\n  s = (s + (i * 7) % 13 + i * 3) % 99991\n  if i % 3 = 0 then\n    s = s + 1\n"
+        "  else\n    if i % 2 = 0 then\n      s = s - 1\n    else\n      s = s * 2 % 1000\n    endif\n  endif\nnext\n"
+        "@print s, i",
+        // Arrays filled and swapped in nested loops; a two-dimensional one.
+        "dim a(20) : dim m(4, 5)\nfor i = 0 to 19\n  a(i) = (i * 7919 + 13) % 101\nnext\nfor i = 0 to 18\n"
+        "  for j = 0 to 18 - i\n    if a(j) > a(j + 1) then\n      t = a(j)\n      a(j) = a(j + 1)\n"
+        "      a(j + 1) = t\n    endif\n  next\nnext\nfor i = 0 to 3\n  for j = 0 to 4\n    m(i, j) = i * j + a(i)\n"
+        "  next\nnext\n@print a(0), a(19), m(3, 4), t",
+        // break, continue, conditional break, a step and a loop that counts down.
+        "s = 0\nfor i = 3 to 60\n  d = i\n  for j = 2 to i\n    if j * j > i then\n      break\n    endif\n"
+        "    break i % j = 0\n  next\n  continue i % 2\n  s = s + j\nnext\nfor k = 10 to 1 step -3\n  s = s + k\nnext\n"
+        "@print s, j, k",
+        // gosub, return with a condition, on goto and on gosub, end with a condition.
+        "s = 0\nfor i = 1 to 40\n  gosub outer\n  on i % 3 gosub a, b, c\nnext\nend s < 0\n@print s\nend\n"
+        "$outer\ngosub inner\ns = (s + 1) % 97\nreturn\n$inner\ns = s + i % 7\nreturn i > 10\ns = s + 100\nreturn\n"
+        "$a\ns = s + 1 : return\n$b\ns = s + 2 : return\n$c\ns = s + 3 : return\n",
+        // Data read again and again; a read of an element and of two names.
+        "s = 0\ndim v(2)\nfor r = 1 to 30\n  restore\n  for k = 1 to 6\n    read x\n    s = (s + x * k) % 9973\n"
+        "  next\n  read v(1), y\nnext\n@print s, v(1), y\ndata 3, 1, 4, 1, 5, 9, 2, 6\n",
+        // goto backwards, a loop left by goto, a label reached from both sides.
+        "n = 0\n$top\nn = n + 1\nfor i = 1 to 5\n  if i = 3 then $out\nnext\n$out\nif n < 4 then $top\n@print n, i",
+        // Built-ins, constants, a host function, powers and logic.
+        "s = 0\nfor i = 1 to 50\n  s = s + sin(i) * pi + half(i) + 2 ^ (i % 5) + (i > 3 and i < 9)\nnext\n@print s",
+        // Names made as the loop runs and names removed by the host.
+        "for i = 1 to 4\n  t = i * 2\n  if i = 2 then\n    @del t\n  endif\n  u = i\nnext\n@print t, u",
+        "for i = 1 to 4\n  @del i\nnext\n",
+        // Deep parentheses with a limit set by the host halfway through.
+        "for k = 1 to 3\n  z = ((k)) + 1\n  @print z\n  if k = 2 then\n    @limit 1\n  endif\nnext\n",
+    };
+    for (const char* program : programs) expect_same(program);
+}
+
+TEST(Stream, FailuresAreTheStatementsOwnWithTheirLinesAndInnerCodes) {
+    const char* programs[] = {
+        "for i = 1 to 10\n  x = 1 / (5 - i)\nnext\n",                    // division by zero in the fifth pass
+        "dim a(5)\nfor i = 0 to 9\n  a(i) = i\nnext\n",                   // store out of range
+        "dim a(5)\ns = 0\nfor i = 0 to 9\n  s = s + a(i)\nnext\n",        // read out of range
+        "for i = 1 to 3\n  x = 1e300 * 1e300\nnext\n",                    // not finite
+        "for i = 1 to 5\n  if 1 / (3 - i) then\n  endif\nnext\n",        // a condition that fails
+        "s = 0\n$again\ns = s + 1\ngosub again\n",                         // gosub stack full
+        "for i = 1 to 3\n  return\nnext\n",                                // return without gosub
+        "goto inside\nfor i = 1 to 3\n$inside\n  x = 1\nnext\n",           // next of a for that never ran
+        "for i = 1 to 3\n  y = nothere + 1\nnext\n",                       // a name that is not there
+        "for i = 1 to 3\n  read x\nnext\ndata 1, 2\n",                     // out of data
+        "for i = 1 to 3\n  on i gosub a, b\nnext\nend\n$a\nreturn\n$b\nreturn\n",  // on index out of the list
+        "for i = 1 to 3\n  pi = 3\nnext\n",                                // assignment to a constant
+    };
+    for (const char* program : programs) expect_same(program);
+    // Without temporary variables as well: names made by the run stay.
+    for (const char* program : programs) expect_same(program, false);
+}
