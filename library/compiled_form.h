@@ -112,7 +112,7 @@ enum class Code : uint8_t {
     jump_if_zero,        // if: takes the condition; at.target, at.statement
     jump_unless_zero,    // break with a condition; at.target, at.statement
     next,                // name: the loop variable; at.target: the loop's first statement
-    loop_data,           // never run: data holds the LoopState of the next before it
+    data,                // never run: what the instruction before it needs (its data, or at)
     gosub,               // at.target, at.statement
     return_from_gosub,   // at.statement
     check_gosub_open,    // a return with a condition: the gosub stack first; at.statement
@@ -122,6 +122,36 @@ enum class Code : uint8_t {
     read,             // at.statement
     restore,          // at.target: the data item
     finish,           // after the last statement
+    // An if whose condition ends in a comparison: the comparison in one of
+    // the first four of its forms, then the jump when it gives 0 (at); the
+    // constant form keeps at in the data instruction after it.
+    less_jump,
+    less_constant_jump,
+    less_value_jump,
+    less_values_jump,
+    greater_jump,
+    greater_constant_jump,
+    greater_value_jump,
+    greater_values_jump,
+    less_equal_jump,
+    less_equal_constant_jump,
+    less_equal_value_jump,
+    less_equal_values_jump,
+    greater_equal_jump,
+    greater_equal_constant_jump,
+    greater_equal_value_jump,
+    greater_equal_values_jump,
+    equal_jump,
+    equal_constant_jump,
+    equal_value_jump,
+    equal_values_jump,
+    not_equal_jump,
+    not_equal_constant_jump,
+    not_equal_value_jump,
+    not_equal_values_jump,
+    // apply of a name to two names' values (a two-dimensional element): the
+    // second name in at.target.
+    apply_values,
 };
 
 // emit_tree reaches an operator's other forms by adding the form to its

@@ -132,6 +132,31 @@ Instruction op(Code code, intptr_t statement, intptr_t target = 0) {
     return in;
 }
 
+// The comparisons' fives and the fused jumps' fours follow each other in
+// the same order.
+static_assert(static_cast<int>(Code::not_equal) == static_cast<int>(Code::less) + 25 &&
+              static_cast<int>(Code::not_equal_values_jump) == static_cast<int>(Code::less_jump) + 23);
+
+// An if's jump, with the comparison that ends its condition when there is
+// one: ops[pc - 1] was the condition's last instruction.
+void fuse_if(Instruction* ops, intptr_t first, intptr_t& pc, intptr_t index, intptr_t target) {
+    const int offset = static_cast<int>(ops[pc - 1].code) - static_cast<int>(Code::less);
+    if (pc - 1 < first || offset < 0 || offset >= 30 || offset % 5 == on_value_constant) {
+        ops[pc++] = op(Code::jump_if_zero, index, target);
+        return;
+    }
+    Instruction& test = ops[pc - 1];
+    test.code = static_cast<Code>(static_cast<int>(Code::less_jump) + offset / 5 * 4 + offset % 5);
+    if (offset % 5 == on_constant) {
+        Instruction data = op(Code::data, index, target);
+        data.detail = 1;  // at.target is a statement until link_targets
+        ops[pc++] = data;
+    } else {
+        test.at.target = static_cast<int32_t>(target);
+        test.at.statement = static_cast<int32_t>(index);
+    }
+}
+
 // Writes the statement's instructions from *pc on. Jump targets are
 // statement indexes for now; the caller turns them into instructions.
 void emit(Quill_run& run, Stream& stream, intptr_t index, const Layout& layout, intptr_t& pc) {
@@ -151,14 +176,28 @@ void emit(Quill_run& run, Stream& stream, intptr_t index, const Layout& layout, 
     if (stmt.kind == STMT_RETURN && layout.form != nullptr) ops[pc++] = op(Code::check_gosub_open, index);
     const auto base = static_cast<uint16_t>(stream.first_name[index]);
     if (layout.form != nullptr) {
-        for (intptr_t k = 0; k + 1 < layout.form->instruction_count; ++k) {
-            Instruction in = layout.form->instructions[k];
+        const Instruction* code = layout.form->instructions;
+        const intptr_t count = layout.form->instruction_count - 1;  // all but stop
+        for (intptr_t k = 0; k < count; ++k) {
+            Instruction in = code[k];
             // A form that has not run holds the codes as compiled; a routine
             // is what a run made of an apply.
             if (in.code == Code::routine || in.code == Code::routine_of_two) in.code = Code::apply;
             if (in.code == Code::routine_value) in.code = Code::apply_value;
             in.name = static_cast<uint16_t>(in.name + base);
             in.operand = static_cast<uint16_t>(in.operand + base);
+            if (in.code == Code::value && k + 2 < count && code[k + 1].code == Code::value &&
+                (code[k + 2].code == Code::apply || code[k + 2].code == Code::routine_of_two) &&
+                code[k + 2].detail == 2) {
+                // Two names' values and the element (or built-in) of both.
+                const uint16_t first = in.name;
+                in = Instruction{};
+                in.code = Code::apply_values;
+                in.name = static_cast<uint16_t>(code[k + 2].name + base);
+                in.operand = first;
+                in.at.target = code[k + 1].name + base;
+                k += 2;
+            }
             ops[pc++] = in;
         }
     }
@@ -171,7 +210,7 @@ void emit(Quill_run& run, Stream& stream, intptr_t index, const Layout& layout, 
         ops[pc++] = in;
         break;
     }
-    case STMT_IF: ops[pc++] = op(Code::jump_if_zero, index, stmt.target); break;
+    case STMT_IF: fuse_if(ops, first, pc, index, stmt.target); break;
     case STMT_ELSE:
     case STMT_GOTO: ops[pc++] = op(Code::jump, index, stmt.target); break;
     case STMT_ENDIF: break;
@@ -193,7 +232,7 @@ void emit(Quill_run& run, Stream& stream, intptr_t index, const Layout& layout, 
         in.name = base;
         ops[pc++] = in;
         Instruction data{};
-        data.code = Code::loop_data;
+        data.code = Code::data;
         data.data = run.stmts[stmt.target].detail.loop;
         ops[pc++] = data;
         break;
@@ -213,7 +252,15 @@ void link_targets(Stream& stream, intptr_t op_count) {
         case Code::jump_unless_zero:
         case Code::next:
         case Code::gosub: in.at.target = static_cast<int32_t>(stream.pc_of[in.at.target]); break;
-        default: break;
+        case Code::data:
+            if (in.detail == 1) in.at.target = static_cast<int32_t>(stream.pc_of[in.at.target]);
+            break;
+        default: {
+            const int offset = static_cast<int>(in.code) - static_cast<int>(Code::less_jump);
+            if (offset >= 0 && offset < 24 && offset % 4 != on_constant)
+                in.at.target = static_cast<int32_t>(stream.pc_of[in.at.target]);
+            break;
+        }
         }
     }
 }
@@ -505,8 +552,54 @@ StreamEnd run_stream(Quill_run& run, Stream& stream, intptr_t index, StreamExit&
         case Code::restore:
             run.data_pointer = in->at.target;
             break;
+        case Code::apply_values:
+            top[0] = found[in->operand]->payload.value;
+            top[1] = found[in->at.target]->payload.value;
+            top += 2;
+            if (!apply_entry(found[in->name], 2, top)) goto give_up;
+            break;
+// The four fused forms of a comparison that decides an if (fuse_if).
+#define QUILL_TEST_JUMP_CASES(CODE, KIND)                         \
+        case Code::CODE##_jump: {                                 \
+            double value = top[-2];                               \
+            operate<KIND>(value, top[-1]);                        \
+            QUILL_TEST_JUMP(value, in->at)                        \
+        }                                                         \
+        case Code::CODE##_constant_jump: {                        \
+            double value = top[-1];                               \
+            operate<KIND>(value, in->constant);                   \
+            ++in;                                                 \
+            QUILL_TEST_JUMP(value, in->at)                        \
+        }                                                         \
+        case Code::CODE##_value_jump: {                           \
+            double value = top[-1];                               \
+            operate<KIND>(value, found[in->name]->payload.value); \
+            QUILL_TEST_JUMP(value, in->at)                        \
+        }                                                         \
+        case Code::CODE##_values_jump: {                          \
+            double value = found[in->operand]->payload.value;     \
+            operate<KIND>(value, found[in->name]->payload.value); \
+            QUILL_TEST_JUMP(value, in->at)                        \
+        }
+#define QUILL_TEST_JUMP(VALUE, AT)                                \
+            top = stack;                                          \
+            pending = (AT).statement;                             \
+            pending_value = VALUE;                                \
+            if (VALUE == 0.0) {                                   \
+                in = ops + (AT).target;                           \
+                goto dispatch;                                    \
+            }                                                     \
+            break;
+        QUILL_TEST_JUMP_CASES(less, OP_LT)
+        QUILL_TEST_JUMP_CASES(greater, OP_GT)
+        QUILL_TEST_JUMP_CASES(less_equal, OP_LE)
+        QUILL_TEST_JUMP_CASES(greater_equal, OP_GE)
+        QUILL_TEST_JUMP_CASES(equal, OP_EQ)
+        QUILL_TEST_JUMP_CASES(not_equal, OP_NE)
+#undef QUILL_TEST_JUMP
+#undef QUILL_TEST_JUMP_CASES
         default:
-            __builtin_unreachable();  // Code::loop_data is passed over by its next
+            __builtin_unreachable();  // data is passed over by the instruction before it
         }
     }
 give_up:
