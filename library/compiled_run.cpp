@@ -128,7 +128,11 @@ inline bool still_found(const Quill_context* context, const CompiledExpression& 
     double* top = stack;
     for (const Instruction* in = compiled.instructions;; ++in) {
         switch (in->code) {
+#define QUILL_CASE(code) case Code::code:
+#define QUILL_NEXT break
         QUILL_EXPRESSION_CASES(return false)
+#undef QUILL_CASE
+#undef QUILL_NEXT
         case Code::stop:
             if (compiled.found_routines) errno = 0;
             return true;

@@ -4,6 +4,8 @@
 // (basic/stream_run.cpp). Both keep the values on a stack of doubles (top
 // is one past the last), the names' entries in found, and the instruction
 // in `in`; GIVE_UP is what each does when the reader must take over.
+// Each loop defines QUILL_CASE(code), what begins an instruction's work
+// (a case or a label), and QUILL_NEXT, how it goes on with the next one.
 #pragma once
 
 #include <cmath>
@@ -108,51 +110,51 @@ template <OperatorKind kind>
 
 // The five instructions of an operator with an arithmetic of its own.
 #define QUILL_OPERATOR_CASES(CODE, KIND, GIVE_UP)                                                \
-        case Code::CODE:                                                                \
+        QUILL_CASE(CODE)                                                                \
             if (!operate<KIND>(top[-2], top[-1])) GIVE_UP;                         \
             --top;                                                                      \
-            break;                                                                      \
-        case Code::CODE##_constant:                                                     \
+            QUILL_NEXT;                                                                      \
+        QUILL_CASE(CODE##_constant)                                                     \
             if (!operate<KIND>(top[-1], in->constant)) GIVE_UP;                    \
-            break;                                                                      \
-        case Code::CODE##_value:                                                        \
+            QUILL_NEXT;                                                                      \
+        QUILL_CASE(CODE##_value)                                                        \
             if (!operate<KIND>(top[-1], found[in->name]->payload.value)) GIVE_UP;  \
-            break;                                                                      \
-        case Code::CODE##_values:                                                       \
+            QUILL_NEXT;                                                                      \
+        QUILL_CASE(CODE##_values)                                                       \
             *top = found[in->operand]->payload.value;                                   \
             if (!operate<KIND>(*top, found[in->name]->payload.value)) GIVE_UP;     \
             ++top;                                                                      \
-            break;                                                                      \
-        case Code::CODE##_value_constant:                                               \
+            QUILL_NEXT;                                                                      \
+        QUILL_CASE(CODE##_value_constant)                                               \
             *top = found[in->operand]->payload.value;                                   \
             if (!operate<KIND>(*top, in->constant)) GIVE_UP;                       \
             ++top;                                                                      \
-            break;
+            QUILL_NEXT;
 
 // The cases of every code but stop.
 #define QUILL_EXPRESSION_CASES(GIVE_UP) \
-        case Code::constant:                                                                                            \
+        QUILL_CASE(constant)                                                                                            \
             *top++ = in->constant;                                                                                      \
-            break;                                                                                                      \
-        case Code::value:                                                                                               \
+            QUILL_NEXT;                                                                                                      \
+        QUILL_CASE(value)                                                                                               \
             *top++ = found[in->name]->payload.value;                                                                    \
-            break;                                                                                                      \
-        case Code::apply:                                                                                               \
+            QUILL_NEXT;                                                                                                      \
+        QUILL_CASE(apply)                                                                                               \
             if (!apply_entry(found[in->name], in->detail, top)) GIVE_UP;                                                \
-            break;                                                                                                      \
-        case Code::apply_value:                                                                                         \
+            QUILL_NEXT;                                                                                                      \
+        QUILL_CASE(apply_value)                                                                                         \
             *top++ = found[in->operand]->payload.value;                                                                 \
             if (!apply_entry(found[in->name], 1, top)) GIVE_UP;                                                         \
-            break;                                                                                                      \
-        case Code::routine:                                                                                             \
+            QUILL_NEXT;                                                                                                      \
+        QUILL_CASE(routine)                                                                                             \
             if (!call_routine(in->routine, top[-1])) GIVE_UP;                                                           \
-            break;                                                                                                      \
-        case Code::routine_value:                                                                                       \
+            QUILL_NEXT;                                                                                                      \
+        QUILL_CASE(routine_value)                                                                                       \
             *top = found[in->operand]->payload.value;                                                                   \
             if (!call_routine(in->routine, *top)) GIVE_UP;                                                              \
             ++top;                                                                                                      \
-            break;                                                                                                      \
-        case Code::routine_of_two: {                                                                                    \
+            QUILL_NEXT;                                                                                                      \
+        QUILL_CASE(routine_of_two) {                                                                                    \
             const double a = top[-2];                                                                                   \
             const double b = top[-1];                                                                                   \
             if (!std::isfinite(a) || !std::isfinite(b)) GIVE_UP;                                                        \
@@ -160,39 +162,39 @@ template <OperatorKind kind>
             if (!std::isfinite(result)) GIVE_UP;                                                                        \
             top[-2] = result;                                                                                           \
             --top;                                                                                                      \
-            break;                                                                                                      \
+            QUILL_NEXT;                                                                                                      \
         }                                                                                                               \
-        case Code::negate:                                                                                              \
+        QUILL_CASE(negate)                                                                                              \
             top[-1] = -top[-1];                                                                                         \
-            break;                                                                                                      \
-        case Code::logical_not:                                                                                         \
+            QUILL_NEXT;                                                                                                      \
+        QUILL_CASE(logical_not)                                                                                         \
             top[-1] = top[-1] == 0.0 ? 1.0 : 0.0;                                                                       \
-            break;                                                                                                      \
-        case Code::binary:                                                                                              \
+            QUILL_NEXT;                                                                                                      \
+        QUILL_CASE(binary)                                                                                              \
             if (apply_operator(static_cast<OperatorKind>(in->detail), top[-2], top[-1], top[-2]) != 0) GIVE_UP;         \
             --top;                                                                                                      \
-            break;                                                                                                      \
-        case Code::binary_constant:                                                                                     \
+            QUILL_NEXT;                                                                                                      \
+        QUILL_CASE(binary_constant)                                                                                     \
             if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], in->constant, top[-1]) != 0)             \
                 GIVE_UP;                                                                                                \
-            break;                                                                                                      \
-        case Code::binary_value:                                                                                        \
+            QUILL_NEXT;                                                                                                      \
+        QUILL_CASE(binary_value)                                                                                        \
             if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], found[in->name]->payload.value,          \
                                top[-1]) != 0)                                                                           \
                 GIVE_UP;                                                                                                \
-            break;                                                                                                      \
-        case Code::binary_values:                                                                                       \
+            QUILL_NEXT;                                                                                                      \
+        QUILL_CASE(binary_values)                                                                                       \
             if (apply_operator(static_cast<OperatorKind>(in->detail), found[in->operand]->payload.value,                \
                                found[in->name]->payload.value, *top) != 0)                                              \
                 GIVE_UP;                                                                                                \
             ++top;                                                                                                      \
-            break;                                                                                                      \
-        case Code::binary_value_constant:                                                                               \
+            QUILL_NEXT;                                                                                                      \
+        QUILL_CASE(binary_value_constant)                                                                               \
             if (apply_operator(static_cast<OperatorKind>(in->detail), found[in->operand]->payload.value, in->constant,  \
                                *top) != 0)                                                                              \
                 GIVE_UP;                                                                                                \
             ++top;                                                                                                      \
-            break;                                                                                                      \
+            QUILL_NEXT;                                                                                                      \
         QUILL_OPERATOR_CASES(add, OP_ADD, GIVE_UP)                                                                      \
         QUILL_OPERATOR_CASES(subtract, OP_SUB, GIVE_UP)                                                                 \
         QUILL_OPERATOR_CASES(multiply, OP_MUL, GIVE_UP)                                                                 \
@@ -204,14 +206,14 @@ template <OperatorKind kind>
         QUILL_OPERATOR_CASES(greater_equal, OP_GE, GIVE_UP)                                                             \
         QUILL_OPERATOR_CASES(equal, OP_EQ, GIVE_UP)                                                                     \
         QUILL_OPERATOR_CASES(not_equal, OP_NE, GIVE_UP)                                                                 \
-        case Code::remainder_whole:                                                                                     \
+        QUILL_CASE(remainder_whole)                                                                                     \
             if (!remainder_by_whole(top[-1], in->constant)) GIVE_UP;                                                    \
-            break;                                                                                                      \
-        case Code::remainder_value_whole:                                                                               \
+            QUILL_NEXT;                                                                                                      \
+        QUILL_CASE(remainder_value_whole)                                                                               \
             *top = found[in->operand]->payload.value;                                                                   \
             if (!remainder_by_whole(*top, in->constant)) GIVE_UP;                                                       \
             ++top;                                                                                                      \
-            break;                                                                                                      \
-        case Code::check_finite:                                                                                        \
+            QUILL_NEXT;                                                                                                      \
+        QUILL_CASE(check_finite)                                                                                        \
             if (!std::isfinite(top[-1])) GIVE_UP;                                                                       \
-            break;
+            QUILL_NEXT;

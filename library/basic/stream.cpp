@@ -4,6 +4,7 @@
 #include "basic/stream.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "compiled_expression.h"
 #include "instruction_cases.h"
@@ -398,6 +399,37 @@ bool stream_takes(Quill_run& run, Stream& stream, intptr_t index) {
     return stream.on && stream.ops[stream.pc_of[index]].code != Code::record;
 }
 
+// Every code in the order of the enum: the stream jumps from instruction to
+// instruction through a table of their labels.
+#define QUILL_STREAM_CODES(X)                                                                                 \
+    X(constant) X(value) X(apply) X(apply_value) X(routine) X(routine_value) X(routine_of_two) X(negate)      \
+    X(logical_not) QUILL_FIVE(X, binary) QUILL_FIVE(X, add) QUILL_FIVE(X, subtract) QUILL_FIVE(X, multiply)  \
+    QUILL_FIVE(X, divide) QUILL_FIVE(X, remainder) QUILL_FIVE(X, less) QUILL_FIVE(X, greater)                \
+    QUILL_FIVE(X, less_equal) QUILL_FIVE(X, greater_equal) QUILL_FIVE(X, equal) QUILL_FIVE(X, not_equal)     \
+    X(remainder_whole) X(remainder_value_whole) X(check_finite) X(stop) X(record) X(poll) X(store_scalar)    \
+    X(store_element) X(jump) X(jump_if_zero) X(jump_unless_zero) X(next) X(data) X(gosub)                    \
+    X(return_from_gosub) X(check_gosub_open) X(return_unless_zero) X(end) X(end_unless_zero) X(read)         \
+    X(restore) X(finish) QUILL_FOUR(X, less) QUILL_FOUR(X, greater) QUILL_FOUR(X, less_equal)               \
+    QUILL_FOUR(X, greater_equal) QUILL_FOUR(X, equal) QUILL_FOUR(X, not_equal) X(apply_values)
+#define QUILL_FIVE(X, op) X(op) X(op##_constant) X(op##_value) X(op##_values) X(op##_value_constant)
+#define QUILL_FOUR(X, op) X(op##_jump) X(op##_constant_jump) X(op##_value_jump) X(op##_values_jump)
+
+namespace {
+
+#define QUILL_CODE_VALUE(name) Code::name,
+constexpr Code code_order[] = {QUILL_STREAM_CODES(QUILL_CODE_VALUE)};
+#undef QUILL_CODE_VALUE
+
+constexpr bool in_enum_order() {
+    for (size_t k = 0; k < std::size(code_order); ++k)
+        if (static_cast<size_t>(code_order[k]) != k) return false;
+    return true;
+}
+// A code added to the enum must be added to the list, in its place.
+static_assert(in_enum_order() && std::size(code_order) == static_cast<size_t>(Code::apply_values) + 1);
+
+}  // namespace
+
 StreamEnd run_stream(Quill_run& run, Stream& stream, intptr_t index, StreamExit& exit) {
     Quill_context* const context = run.context;
     const Instruction* const ops = stream.ops;
@@ -419,189 +451,208 @@ StreamEnd run_stream(Quill_run& run, Stream& stream, intptr_t index, StreamExit&
     };
     intptr_t statement = 0;
     const Instruction* in = ops + stream.pc_of[index];
-    for (;; ++in) {
-    dispatch:
-        switch (in->code) {
-            QUILL_EXPRESSION_CASES(goto give_up)
-        case Code::record:
-            leave_pending();
-            exit.statement = statement_at(run, stream, in - ops);
-            exit.polled = false;
+
+    // Each instruction ends in a jump of its own to the next one's label:
+    // one indirect jump per instruction, each predicted on its own.
+#if defined(__GNUC__)
+#define QUILL_LABEL_ADDRESS(name) &&at_##name,
+    static const void* const labels[] = {QUILL_STREAM_CODES(QUILL_LABEL_ADDRESS)};
+#undef QUILL_LABEL_ADDRESS
+#define QUILL_DISPATCH() goto* labels[static_cast<uint8_t>(in->code)]
+#else
+#define QUILL_DISPATCH() goto dispatch
+#endif
+#define QUILL_CASE(code) at_##code:
+#define QUILL_NEXT   \
+    {                \
+        ++in;        \
+        QUILL_DISPATCH(); \
+    }
+#define QUILL_JUMP(target)       \
+    {                            \
+        in = ops + (target);     \
+        QUILL_DISPATCH();        \
+    }
+
+#if !defined(__GNUC__)
+dispatch:
+    switch (in->code) {
+#define QUILL_SWITCH_CASE(name) \
+    case Code::name:            \
+        goto at_##name;
+        QUILL_STREAM_CODES(QUILL_SWITCH_CASE)
+#undef QUILL_SWITCH_CASE
+    }
+#endif
+    QUILL_DISPATCH();
+
+    QUILL_EXPRESSION_CASES(goto give_up)
+at_stop:  // never in a stream
+at_data:  // passed over by the instruction before it
+    __builtin_unreachable();
+at_record:
+    leave_pending();
+    exit.statement = statement_at(run, stream, in - ops);
+    exit.polled = false;
+    return StreamEnd::leave;
+at_poll: {
+    leave_pending();
+    const intptr_t result = run.on_poll(context, run.host_data);
+    if (result != 0) {
+        exit.statement = in->at.statement;
+        exit.result = result;
+        return StreamEnd::failed;
+    }
+    if (!still_bound(run, stream)) {
+        bind(run, stream);
+        // Binding may have turned this very statement off.
+        if (!stream.on || in->code == Code::record) {
+            exit.statement = in->at.statement;
+            exit.polled = true;
             return StreamEnd::leave;
-        case Code::poll: {
-            leave_pending();
-            const intptr_t result = run.on_poll(context, run.host_data);
-            if (result != 0) {
-                exit.statement = in->at.statement;
-                exit.result = result;
-                return StreamEnd::failed;
-            }
-            if (!still_bound(run, stream)) {
-                bind(run, stream);
-                // Binding may have turned this very statement off.
-                if (!stream.on || in->code == Code::record) {
-                    exit.statement = in->at.statement;
-                    exit.polled = true;
-                    return StreamEnd::leave;
-                }
-            }
-            break;
-        }
-        case Code::store_scalar: {
-            double* target = assignment_target(const_cast<Quill_entry*>(found[in->name]), ATTR_SCALAR, -1);
-            if (target == nullptr) goto give_up_here;
-            *target = top[-1];
-            pending = in->at.statement;
-            pending_value = top[-1];
-            top = stack;
-            break;
-        }
-        case Code::store_element: {
-            auto* entry = const_cast<Quill_entry*>(found[in->name]);
-            const bool two_dimensional = in->detail == 2;
-            if ((entry->attr & (two_dimensional ? ATTR_ARRAY2 : ATTR_ARRAY1)) == 0) goto give_up_here;
-            const intptr_t position = element_index(*entry, two_dimensional, stack);
-            if (position < 0) goto give_up_here;
-            entry->payload.array.data[position] = top[-1];
-            pending = in->at.statement;
-            pending_value = top[-1];
-            top = stack;
-            break;
-        }
-        case Code::jump:
-            in = ops + in->at.target;
-            goto dispatch;
-        case Code::jump_if_zero: {
-            const double value = top[-1];
-            top = stack;
-            pending = in->at.statement;
-            pending_value = value;
-            if (value == 0.0) {
-                in = ops + in->at.target;
-                goto dispatch;
-            }
-            break;
-        }
-        case Code::jump_unless_zero: {
-            const double value = top[-1];
-            top = stack;
-            pending = in->at.statement;
-            pending_value = value;
-            if (value != 0.0) {
-                in = ops + in->at.target;
-                goto dispatch;
-            }
-            break;
-        }
-        case Code::next: {
-            // execute_next without the search: the loop variable is the name
-            // its for assigns, found with the others.
-            const LoopState& loop = *static_cast<const LoopState*>(in[1].data);
-            auto* entry = const_cast<Quill_entry*>(found[in->name]);
-            if (loop.variable.name[0] == 0 || entry->attr != loop.attr || (entry->attr & ATTR_SCALAR) == 0)
-                goto give_up_here;
-            double& variable = entry->payload.value;
-            variable += loop.step;
-            if (!loop_finished(loop, variable)) {
-                in = ops + in->at.target;
-                goto dispatch;
-            }
-            ++in;  // past the loop's data
-            break;
-        }
-        case Code::gosub:
-            if (run.gosub_top + 1 >= run.gosub_stack_size) goto give_up_here;
-            run.gosub_stack[++run.gosub_top] = in->at.statement + 1;
-            in = ops + in->at.target;
-            goto dispatch;
-        case Code::return_from_gosub:
-            if (run.gosub_top < 0) goto give_up_here;
-            in = ops + stream.pc_of[run.gosub_stack[run.gosub_top--]];
-            goto dispatch;
-        case Code::check_gosub_open:
-            if (run.gosub_top < 0) goto give_up_here;
-            break;
-        case Code::return_unless_zero: {
-            const double value = top[-1];
-            top = stack;
-            pending = in->at.statement;
-            pending_value = value;
-            if (value != 0.0) {
-                in = ops + stream.pc_of[run.gosub_stack[run.gosub_top--]];
-                goto dispatch;
-            }
-            break;
-        }
-        case Code::end_unless_zero: {
-            const double value = top[-1];
-            top = stack;
-            pending = in->at.statement;
-            pending_value = value;
-            if (value == 0.0) break;
-            leave_pending();
-            return StreamEnd::finished;
-        }
-        case Code::end:
-        case Code::finish:
-            leave_pending();
-            return StreamEnd::finished;
-        case Code::read:
-            if (!quick_read(run, stmts[in->at.statement])) goto give_up_here;
-            pending = -1;  // the read left the context itself
-            break;
-        case Code::restore:
-            run.data_pointer = in->at.target;
-            break;
-        case Code::apply_values:
-            top[0] = found[in->operand]->payload.value;
-            top[1] = found[in->at.target]->payload.value;
-            top += 2;
-            if (!apply_entry(found[in->name], 2, top)) goto give_up;
-            break;
-// The four fused forms of a comparison that decides an if (fuse_if).
-#define QUILL_TEST_JUMP_CASES(CODE, KIND)                         \
-        case Code::CODE##_jump: {                                 \
-            double value = top[-2];                               \
-            operate<KIND>(value, top[-1]);                        \
-            QUILL_TEST_JUMP(value, in->at)                        \
-        }                                                         \
-        case Code::CODE##_constant_jump: {                        \
-            double value = top[-1];                               \
-            operate<KIND>(value, in->constant);                   \
-            ++in;                                                 \
-            QUILL_TEST_JUMP(value, in->at)                        \
-        }                                                         \
-        case Code::CODE##_value_jump: {                           \
-            double value = top[-1];                               \
-            operate<KIND>(value, found[in->name]->payload.value); \
-            QUILL_TEST_JUMP(value, in->at)                        \
-        }                                                         \
-        case Code::CODE##_values_jump: {                          \
-            double value = found[in->operand]->payload.value;     \
-            operate<KIND>(value, found[in->name]->payload.value); \
-            QUILL_TEST_JUMP(value, in->at)                        \
-        }
-#define QUILL_TEST_JUMP(VALUE, AT)                                \
-            top = stack;                                          \
-            pending = (AT).statement;                             \
-            pending_value = VALUE;                                \
-            if (VALUE == 0.0) {                                   \
-                in = ops + (AT).target;                           \
-                goto dispatch;                                    \
-            }                                                     \
-            break;
-        QUILL_TEST_JUMP_CASES(less, OP_LT)
-        QUILL_TEST_JUMP_CASES(greater, OP_GT)
-        QUILL_TEST_JUMP_CASES(less_equal, OP_LE)
-        QUILL_TEST_JUMP_CASES(greater_equal, OP_GE)
-        QUILL_TEST_JUMP_CASES(equal, OP_EQ)
-        QUILL_TEST_JUMP_CASES(not_equal, OP_NE)
-#undef QUILL_TEST_JUMP
-#undef QUILL_TEST_JUMP_CASES
-        default:
-            __builtin_unreachable();  // data is passed over by the instruction before it
         }
     }
+    QUILL_NEXT;
+}
+at_store_scalar: {
+    double* target = assignment_target(const_cast<Quill_entry*>(found[in->name]), ATTR_SCALAR, -1);
+    if (target == nullptr) goto give_up_here;
+    *target = top[-1];
+    pending = in->at.statement;
+    pending_value = top[-1];
+    top = stack;
+    QUILL_NEXT;
+}
+at_store_element: {
+    auto* entry = const_cast<Quill_entry*>(found[in->name]);
+    const bool two_dimensional = in->detail == 2;
+    if ((entry->attr & (two_dimensional ? ATTR_ARRAY2 : ATTR_ARRAY1)) == 0) goto give_up_here;
+    const intptr_t position = element_index(*entry, two_dimensional, stack);
+    if (position < 0) goto give_up_here;
+    entry->payload.array.data[position] = top[-1];
+    pending = in->at.statement;
+    pending_value = top[-1];
+    top = stack;
+    QUILL_NEXT;
+}
+at_jump:
+    QUILL_JUMP(in->at.target);
+at_jump_if_zero: {
+    const double value = top[-1];
+    top = stack;
+    pending = in->at.statement;
+    pending_value = value;
+    if (value == 0.0) QUILL_JUMP(in->at.target);
+    QUILL_NEXT;
+}
+at_jump_unless_zero: {
+    const double value = top[-1];
+    top = stack;
+    pending = in->at.statement;
+    pending_value = value;
+    if (value != 0.0) QUILL_JUMP(in->at.target);
+    QUILL_NEXT;
+}
+at_next: {
+    // execute_next without the search: the loop variable is the name its
+    // for assigns, found with the others.
+    const LoopState& loop = *static_cast<const LoopState*>(in[1].data);
+    auto* entry = const_cast<Quill_entry*>(found[in->name]);
+    if (loop.variable.name[0] == 0 || entry->attr != loop.attr || (entry->attr & ATTR_SCALAR) == 0)
+        goto give_up_here;
+    double& variable = entry->payload.value;
+    variable += loop.step;
+    if (!loop_finished(loop, variable)) QUILL_JUMP(in->at.target);
+    ++in;  // past the loop's data
+    QUILL_NEXT;
+}
+at_gosub:
+    if (run.gosub_top + 1 >= run.gosub_stack_size) goto give_up_here;
+    run.gosub_stack[++run.gosub_top] = in->at.statement + 1;
+    QUILL_JUMP(in->at.target);
+at_return_from_gosub:
+    if (run.gosub_top < 0) goto give_up_here;
+    QUILL_JUMP(stream.pc_of[run.gosub_stack[run.gosub_top--]]);
+at_check_gosub_open:
+    if (run.gosub_top < 0) goto give_up_here;
+    QUILL_NEXT;
+at_return_unless_zero: {
+    const double value = top[-1];
+    top = stack;
+    pending = in->at.statement;
+    pending_value = value;
+    if (value != 0.0) QUILL_JUMP(stream.pc_of[run.gosub_stack[run.gosub_top--]]);
+    QUILL_NEXT;
+}
+at_end_unless_zero: {
+    const double value = top[-1];
+    top = stack;
+    pending = in->at.statement;
+    pending_value = value;
+    if (value == 0.0) QUILL_NEXT;
+    leave_pending();
+    return StreamEnd::finished;
+}
+at_end:
+at_finish:
+    leave_pending();
+    return StreamEnd::finished;
+at_read:
+    if (!quick_read(run, stmts[in->at.statement])) goto give_up_here;
+    pending = -1;  // the read left the context itself
+    QUILL_NEXT;
+at_restore:
+    run.data_pointer = in->at.target;
+    QUILL_NEXT;
+at_apply_values:
+    top[0] = found[in->operand]->payload.value;
+    top[1] = found[in->at.target]->payload.value;
+    top += 2;
+    if (!apply_entry(found[in->name], 2, top)) goto give_up;
+    QUILL_NEXT;
+
+// The four fused forms of a comparison that decides an if (fuse_if).
+#define QUILL_TEST_JUMP(VALUE, AT)                   \
+    top = stack;                                     \
+    pending = (AT).statement;                        \
+    pending_value = VALUE;                           \
+    if (VALUE == 0.0) QUILL_JUMP((AT).target);       \
+    QUILL_NEXT;
+#define QUILL_TEST_JUMP_CASES(CODE, KIND)                     \
+    at_##CODE##_jump : {                                      \
+        double value = top[-2];                               \
+        operate<KIND>(value, top[-1]);                        \
+        QUILL_TEST_JUMP(value, in->at)                        \
+    }                                                         \
+    at_##CODE##_constant_jump : {                             \
+        double value = top[-1];                               \
+        operate<KIND>(value, in->constant);                   \
+        ++in;                                                 \
+        QUILL_TEST_JUMP(value, in->at)                        \
+    }                                                         \
+    at_##CODE##_value_jump : {                                \
+        double value = top[-1];                               \
+        operate<KIND>(value, found[in->name]->payload.value); \
+        QUILL_TEST_JUMP(value, in->at)                        \
+    }                                                         \
+    at_##CODE##_values_jump : {                               \
+        double value = found[in->operand]->payload.value;     \
+        operate<KIND>(value, found[in->name]->payload.value); \
+        QUILL_TEST_JUMP(value, in->at)                        \
+    }
+    QUILL_TEST_JUMP_CASES(less, OP_LT)
+    QUILL_TEST_JUMP_CASES(greater, OP_GT)
+    QUILL_TEST_JUMP_CASES(less_equal, OP_LE)
+    QUILL_TEST_JUMP_CASES(greater_equal, OP_GE)
+    QUILL_TEST_JUMP_CASES(equal, OP_EQ)
+    QUILL_TEST_JUMP_CASES(not_equal, OP_NE)
+#undef QUILL_TEST_JUMP_CASES
+#undef QUILL_TEST_JUMP
+#undef QUILL_JUMP
+#undef QUILL_NEXT
+#undef QUILL_CASE
+#undef QUILL_DISPATCH
+
 give_up:
     // An expression's instruction: nothing has been stored yet.
     statement = statement_at(run, stream, in - ops);
