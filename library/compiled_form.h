@@ -152,6 +152,10 @@ enum class Code : uint8_t {
     // apply of a name to two names' values (a two-dimensional element): the
     // second name in at.target.
     apply_values,
+    // A for: stores the start in name's scalar, then the loop's limit and
+    // step and the head's test; at.statement, and the data after it holds
+    // the loop's exit in at.target.
+    for_start,
 };
 
 // emit_tree reaches an operator's other forms by adding the form to its

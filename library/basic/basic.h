@@ -340,6 +340,9 @@ inline intptr_t checked_evaluation(Quill_run& run, const char* text, CompiledExp
 }
 
 intptr_t execute_for(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
+// The rest of a for once its variable is assigned (entry, and element for
+// an array element, else UNSET): the loop's state, its limit and its step.
+intptr_t start_loop(Quill_run& run, const Quill_stmt& stmt, const Quill_entry& entry, intptr_t element);
 intptr_t execute_loop_head(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 
 // The loop variable's entry as the for left it, or nullptr when it is gone,

@@ -118,12 +118,16 @@ intptr_t execute_for(Quill_run& run, const Quill_stmt& stmt, intptr_t* /*next*/)
         if (result != 0) return code::for_initial;
     }
 
+    return start_loop(run, stmt, *entry, element);
+}
+
+intptr_t start_loop(Quill_run& run, const Quill_stmt& stmt, const Quill_entry& entry, intptr_t element) {
     const Quill_stmt& head = (&stmt)[1];  // the loop head follows its for
     LoopState& loop = *head.detail.loop;
     // The same name as the last start needs no preparing again (the hint
     // it keeps is only where to look first).
-    if (std::strcmp(loop.variable.name, entry->name) != 0) prepare_hinted_name(loop.variable, entry->name);
-    loop.attr = entry->attr;
+    if (std::strcmp(loop.variable.name, entry.name) != 0) prepare_hinted_name(loop.variable, entry.name);
+    loop.attr = entry.attr;
     loop.element = element;
 
     double limit;

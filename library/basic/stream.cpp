@@ -25,6 +25,7 @@ const CompiledExpression* form_of(const Quill_stmt& stmt) {
     case STMT_BREAK:
     case STMT_RETURN:
     case STMT_END:
+    case STMT_FOR:  // the start's assignment
         return stmt.detail.compiled;
     default:
         return nullptr;
@@ -96,6 +97,16 @@ Layout lay_out(const Quill_run& run, const Quill_stmt& stmt, bool polls) {
     case STMT_RETURN:
         layout.ops += poll + (form != nullptr ? 2 : 1);
         break;
+    case STMT_FOR: {
+        // The limit and the step are evaluated as the record does (the
+        // compiled forms the record uses); a poll between the for and its
+        // loop head is the record's.
+        const LoopState& loop = *(&stmt)[1].detail.loop;
+        if (polls || loop.limit_compiled == nullptr || (loop.step_text != nullptr && loop.step_compiled == nullptr))
+            layout.record = true;
+        layout.ops += 2;
+        break;
+    }
     case STMT_NEXT: {
         // With a poll, next polls before its loop head in the middle of its
         // work: the record does that.
@@ -222,6 +233,15 @@ void emit(Quill_run& run, Stream& stream, intptr_t index, const Layout& layout, 
     case STMT_RETURN: ops[pc++] = op(layout.form != nullptr ? Code::return_unless_zero : Code::return_from_gosub, index); break;
     case STMT_END: ops[pc++] = op(layout.form != nullptr ? Code::end_unless_zero : Code::end, index); break;
     case STMT_READ: ops[pc++] = op(Code::read, index); break;
+    case STMT_FOR: {
+        Instruction start = op(Code::for_start, index);
+        start.name = static_cast<uint16_t>(base + layout.form->target);
+        ops[pc++] = start;
+        Instruction data = op(Code::data, index, run.stmts[index + 1].target);  // past the loop's next
+        data.detail = 1;  // at.target is a statement until link_targets
+        ops[pc++] = data;
+        break;
+    }
     case STMT_RESTORE: {
         Instruction in = op(Code::restore, index);
         in.at.target = static_cast<int32_t>(stmt.target);
@@ -410,7 +430,7 @@ bool stream_takes(Quill_run& run, Stream& stream, intptr_t index) {
     X(store_element) X(jump) X(jump_if_zero) X(jump_unless_zero) X(next) X(data) X(gosub)                    \
     X(return_from_gosub) X(check_gosub_open) X(return_unless_zero) X(end) X(end_unless_zero) X(read)         \
     X(restore) X(finish) QUILL_FOUR(X, less) QUILL_FOUR(X, greater) QUILL_FOUR(X, less_equal)               \
-    QUILL_FOUR(X, greater_equal) QUILL_FOUR(X, equal) QUILL_FOUR(X, not_equal) X(apply_values)
+    QUILL_FOUR(X, greater_equal) QUILL_FOUR(X, equal) QUILL_FOUR(X, not_equal) X(apply_values) X(for_start)
 #define QUILL_FIVE(X, op) X(op) X(op##_constant) X(op##_value) X(op##_values) X(op##_value_constant)
 #define QUILL_FOUR(X, op) X(op##_jump) X(op##_constant_jump) X(op##_value_jump) X(op##_values_jump)
 
@@ -426,7 +446,7 @@ constexpr bool in_enum_order() {
     return true;
 }
 // A code added to the enum must be added to the list, in its place.
-static_assert(in_enum_order() && std::size(code_order) == static_cast<size_t>(Code::apply_values) + 1);
+static_assert(in_enum_order() && std::size(code_order) == static_cast<size_t>(Code::for_start) + 1);
 
 }  // namespace
 
@@ -604,6 +624,37 @@ at_read:
 at_restore:
     run.data_pointer = in->at.target;
     QUILL_NEXT;
+at_for_start: {
+    // execute_for with the start's value computed here: the context as its
+    // assignment leaves it, then the loop's state as start_loop sets it.
+    auto* entry = const_cast<Quill_entry*>(found[in->name]);
+    double* target = assignment_target(entry, ATTR_SCALAR, -1);
+    if (target == nullptr) goto give_up_here;
+    const intptr_t for_index = in->at.statement;
+    const Quill_stmt& for_stmt = stmts[for_index];
+    *target = top[-1];
+    top = stack;
+    pending = -1;  // older than what the for leaves
+    leave_context(context, for_stmt.text, *for_stmt.detail.compiled, *target);
+    run.inner = 0;
+    const intptr_t result = start_loop(run, for_stmt, *entry, UNSET);
+    if (result != 0) {
+        exit.statement = for_index;
+        exit.result = result;
+        return StreamEnd::failed;
+    }
+    if (!still_bound(run, stream)) {
+        // A host function in the limit or step changed the table: the
+        // names are found again and the loop head runs as a record.
+        bind(run, stream);
+        exit.statement = for_index + 1;
+        exit.polled = false;
+        return StreamEnd::leave;
+    }
+    if (loop_finished(*stmts[for_index + 1].detail.loop, entry->payload.value)) QUILL_JUMP(in[1].at.target);
+    in += 3;  // past the data and the loop head's own instruction
+    QUILL_DISPATCH();
+}
 at_apply_values:
     top[0] = found[in->operand]->payload.value;
     top[1] = found[in->at.target]->payload.value;

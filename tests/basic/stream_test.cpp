@@ -5,6 +5,7 @@
 // without a poll, since the poll changes how the stream is laid out.
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -45,12 +46,21 @@ intptr_t QUILL_CALL set_limit(Quill_context* context, char* args, uintptr_t, voi
 
 double QUILL_CALL halve(double* args, intptr_t, intptr_t*, intptr_t) { return args[0] / 2; }
 
+// made(n): makes the variable zz (changing the table's shape) and gives n.
+double QUILL_CALL make_name(double* args, intptr_t, intptr_t*, intptr_t user_data) {
+    Quill_varinfo info{};
+    std::snprintf(info.name, sizeof info.name, "zz");
+    Quill_new_param(reinterpret_cast<Quill_context*>(user_data), &info);
+    return args[0];
+}
+
 Seen run_once(const std::string& source, bool stream, bool poll, bool temporary) {
     quill::basic::set_stream_enabled(stream);
     BasicHost host;
     host.add_statement("del", delete_name, nullptr);
     host.add_statement("limit", set_limit, nullptr);
     Quill_setfunc(host.context(), "half", 1, halve, 0);
+    Quill_setfunc(host.context(), "made", 1, make_name, reinterpret_cast<intptr_t>(host.context()));
     host.program().temporary_variables = temporary ? 1 : 0;
     if (poll) {
         host.program().on_poll = logged_poll;
@@ -107,6 +117,12 @@ TEST(Stream, LoopsBranchesAndSubroutinesGiveWhatRecordsGive) {
         // Names made as the loop runs and names removed by the host.
         "for i = 1 to 4\n  t = i * 2\n  if i = 2 then\n    @del t\n  endif\n  u = i\nnext\n@print t, u",
         "for i = 1 to 4\n  @del i\nnext\n",
+        // Loops started again and again: a limit and a step that read the
+        // variable just assigned, a loop that runs no pass, a host function
+        // in the limit that makes a name, a step read from a variable.
+        "s = 0\nfor r = 1 to 30\n  for i = r to i + 3\n    s = s + i\n  next\n  for j = 5 to r step -1\n"
+        "    s = s + 1\n  next\n  for k = 1 to 4 step r % 3 + 1\n    s = s * 2 % 997\n  next\nnext\n@print s, i, j, k",
+        "for r = 1 to 3\n  for i = 1 to made(r)\n    s = i\n  next\nnext\n@print s, zz",
         // Deep parentheses with a limit set by the host halfway through.
         "for k = 1 to 3\n  z = ((k)) + 1\n  @print z\n  if k = 2 then\n    @limit 1\n  endif\nnext\n",
     };
@@ -127,6 +143,10 @@ TEST(Stream, FailuresAreTheStatementsOwnWithTheirLinesAndInnerCodes) {
         "for i = 1 to 3\n  read x\nnext\ndata 1, 2\n",                     // out of data
         "for i = 1 to 3\n  on i gosub a, b\nnext\nend\n$a\nreturn\n$b\nreturn\n",  // on index out of the list
         "for i = 1 to 3\n  pi = 3\nnext\n",                                // assignment to a constant
+        "for r = 1 to 3\n  for i = 1 to 3 / (2 - r)\n  next\nnext\n",      // a limit that fails
+        "for r = 1 to 3\n  for i = 1 to 3 step 1 / (2 - r)\n  next\nnext\n",  // a step that fails
+        "dim q(2)\nfor r = 1 to 3\n  for q = 1 to 2\n  next\nnext\n",        // a loop variable that is an array
+        "for r = 1 to 3\n  for i = 1e300 * 1e300 to 2\n  next\nnext\n",   // a start that is not finite
     };
     for (const char* program : programs) expect_same(program);
     // Without temporary variables as well: names made by the run stay.
