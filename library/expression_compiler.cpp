@@ -390,7 +390,14 @@ bool emit_tree(Compiler& c, intptr_t index, bool covered) {
         // A sum or a product is the same double either way round (and a NaN,
         // whose bits could differ, fails the level): a constant goes right,
         // where the operator reads it itself.
-        if ((kind == OP_ADD || kind == OP_MUL) && c.nodes[left_index].code == Code::constant)
+        // So does a name's value beside a longer operand: the operator reads
+        // the name itself, after the longer one, with one value fewer on
+        // the stack.
+        const Code left_code = c.nodes[left_index].code;
+        const Code right_code = c.nodes[right_index].code;
+        if ((kind == OP_ADD || kind == OP_MUL) &&
+            (left_code == Code::constant ||
+             (left_code == Code::value && right_code != Code::value && right_code != Code::constant)))
             std::swap(left_index, right_index);
         const Node& left = c.nodes[left_index];
         const Node& right = c.nodes[right_index];
