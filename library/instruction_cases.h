@@ -92,9 +92,36 @@ template <OperatorKind kind>
 }
 
 // operate<OP_MOD> for a divisor that the compiler found to be a whole
-// number, not 0 (exact_whole): whole_remainder's own steps for the dividend
-// only, and operate<OP_MOD> itself for any other dividend.
+// number, not 0 (exact_whole): whole_remainder's result for the dividend,
+// and operate<OP_MOD> itself for a dividend that is not whole.
+//
+// Both within 32 bits, the quotient is taken from a product with the
+// divisor's reciprocal rather than an integer division, whose latency would
+// hold up every statement that waits for the remainder. The truncated
+// product is the true quotient or one off it (its error is below 2^-21 while
+// the quotient is below 2^31), and a - q * b is exact (integers below
+// 2^32), so one correction gives the remainder of a truncating division:
+// the dividend's sign and below the divisor in magnitude, as the 64-bit
+// division gives it.
 [[gnu::always_inline]] inline bool remainder_by_whole(double& a, double b) {
+    constexpr double limit32 = 2147483648.0;  // 2^31
+    if (std::fabs(a) < limit32 && std::fabs(b) < limit32) {
+        const auto whole_a = static_cast<int32_t>(a);
+        if (static_cast<double>(whole_a) == a) {
+            const double quotient = static_cast<double>(static_cast<int32_t>(a * (1.0 / b)));
+            double r = a - quotient * b;
+            const double magnitude = std::fabs(b);
+            if (a >= 0.0) {
+                if (r >= magnitude) r -= magnitude;
+                else if (r < 0.0) r += magnitude;
+            } else {
+                if (r <= -magnitude) r += magnitude;
+                else if (r > 0.0) r -= magnitude;
+            }
+            a = r == 0.0 ? std::copysign(0.0, a) : r;
+            return true;
+        }
+    }
     if (std::fabs(a) < exact_whole_limit) {
         const auto whole_a = static_cast<int64_t>(a);
         if (static_cast<double>(whole_a) == a) {

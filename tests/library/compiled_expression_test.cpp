@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "compiled_expression.h"
 #include "evaluation_cases.h"
 #include "evaluator.h"
+#include "instruction_cases.h"
 #include "name_table.h"
 #include "random.h"
 #include "table_check.h"
@@ -665,3 +667,41 @@ TEST(CompiledAssignment, ATargetOnlyWrittenIsFoundAgainToo) {
 }
 
 }  // namespace
+
+// The remainder by a whole constant takes its quotient from the divisor's
+// reciprocal when both fit 32 bits: it must give what the 64-bit division of
+// the reader gives, sign of zero included, for exact multiples and their
+// neighbours, at both ends of the range and for random operands.
+TEST(CompiledRemainder, ByAWholeConstantIsTheReadersRemainder) {
+    // 49, 98 and 103: the product with the reciprocal of the first multiple
+    // falls just short of 1.
+    const double divisors[] = {1, 2, 3, 7, 10, 13, 49, 98, 103, 99991, 65521, 1 << 20, 2147483647.0,
+                               2147483646.0, 1073741825.0, 3.0 * 5 * 7 * 11 * 13 * 17 * 19};
+    std::vector<double> dividends = {0.0, -0.0, 1, -1, 2147483647.0, -2147483647.0, 2147483646.0, 2147483648.0,
+                                     -2147483648.0, 4294967296.0, 9007199254740991.0, 0.5, -2.5};
+    std::mt19937_64 random(12345);
+    for (int k = 0; k < 20000; ++k) {
+        const auto value = static_cast<int64_t>(random() % 4294967295ULL) - 2147483647;
+        dividends.push_back(static_cast<double>(value));
+    }
+    for (double divisor : divisors) {
+        for (double b : {divisor, -divisor}) {
+            std::vector<double> cases = dividends;
+            for (int k = -64; k <= 64; ++k) cases.push_back(k * b);
+            for (int64_t m = -3; m <= 3; ++m) {
+                const double multiple = std::trunc(2147483647.0 / std::fabs(b)) * std::fabs(b) * static_cast<double>(m) / 3;
+                for (double near : {std::trunc(multiple / b) * b - 1, std::trunc(multiple / b) * b,
+                                    std::trunc(multiple / b) * b + 1})
+                    cases.push_back(near);
+            }
+            for (double a : cases) {
+                double expected;
+                if (!quill::whole_remainder(a, b, expected)) expected = std::fmod(a, b);
+                double got = a;
+                ASSERT_TRUE(quill::remainder_by_whole(got, b));
+                ASSERT_EQ(std::signbit(got), std::signbit(expected)) << a << " % " << b;
+                ASSERT_EQ(got, expected) << a << " % " << b;
+            }
+        }
+    }
+}
