@@ -136,111 +136,111 @@ template <OperatorKind kind>
 }  // namespace quill
 
 // The five instructions of an operator with an arithmetic of its own.
-#define QUILL_OPERATOR_CASES(CODE, KIND, GIVE_UP)                                                \
-        QUILL_CASE(CODE)                                                                \
-            if (!operate<KIND>(top[-2], top[-1])) GIVE_UP;                         \
-            --top;                                                                      \
-            QUILL_NEXT;                                                                      \
-        QUILL_CASE(CODE##_constant)                                                     \
-            if (!operate<KIND>(top[-1], in->constant)) GIVE_UP;                    \
-            QUILL_NEXT;                                                                      \
-        QUILL_CASE(CODE##_value)                                                        \
-            if (!operate<KIND>(top[-1], found[in->name]->payload.value)) GIVE_UP;  \
-            QUILL_NEXT;                                                                      \
-        QUILL_CASE(CODE##_values)                                                       \
-            *top = found[in->operand]->payload.value;                                   \
-            if (!operate<KIND>(*top, found[in->name]->payload.value)) GIVE_UP;     \
-            ++top;                                                                      \
-            QUILL_NEXT;                                                                      \
-        QUILL_CASE(CODE##_value_constant)                                               \
-            *top = found[in->operand]->payload.value;                                   \
-            if (!operate<KIND>(*top, in->constant)) GIVE_UP;                       \
-            ++top;                                                                      \
-            QUILL_NEXT;
+#define QUILL_OPERATOR_CASES(CODE, KIND, GIVE_UP)                             \
+    QUILL_CASE(CODE)                                                          \
+        if (!operate<KIND>(top[-2], top[-1])) GIVE_UP;                        \
+        --top;                                                                \
+        QUILL_NEXT;                                                           \
+    QUILL_CASE(CODE##_constant)                                               \
+        if (!operate<KIND>(top[-1], in->constant)) GIVE_UP;                   \
+        QUILL_NEXT;                                                           \
+    QUILL_CASE(CODE##_value)                                                  \
+        if (!operate<KIND>(top[-1], found[in->name]->payload.value)) GIVE_UP; \
+        QUILL_NEXT;                                                           \
+    QUILL_CASE(CODE##_values)                                                 \
+        *top = found[in->operand]->payload.value;                             \
+        if (!operate<KIND>(*top, found[in->name]->payload.value)) GIVE_UP;    \
+        ++top;                                                                \
+        QUILL_NEXT;                                                           \
+    QUILL_CASE(CODE##_value_constant)                                         \
+        *top = found[in->operand]->payload.value;                             \
+        if (!operate<KIND>(*top, in->constant)) GIVE_UP;                      \
+        ++top;                                                                \
+        QUILL_NEXT;
 
 // The cases of every code but stop.
-#define QUILL_EXPRESSION_CASES(GIVE_UP) \
-        QUILL_CASE(constant)                                                                                            \
-            *top++ = in->constant;                                                                                      \
-            QUILL_NEXT;                                                                                                      \
-        QUILL_CASE(value)                                                                                               \
-            *top++ = found[in->name]->payload.value;                                                                    \
-            QUILL_NEXT;                                                                                                      \
-        QUILL_CASE(apply)                                                                                               \
-            if (!apply_entry(found[in->name], in->detail, top)) GIVE_UP;                                                \
-            QUILL_NEXT;                                                                                                      \
-        QUILL_CASE(apply_value)                                                                                         \
-            *top++ = found[in->operand]->payload.value;                                                                 \
-            if (!apply_entry(found[in->name], 1, top)) GIVE_UP;                                                         \
-            QUILL_NEXT;                                                                                                      \
-        QUILL_CASE(routine)                                                                                             \
-            if (!call_routine(in->routine, top[-1])) GIVE_UP;                                                           \
-            QUILL_NEXT;                                                                                                      \
-        QUILL_CASE(routine_value)                                                                                       \
-            *top = found[in->operand]->payload.value;                                                                   \
-            if (!call_routine(in->routine, *top)) GIVE_UP;                                                              \
-            ++top;                                                                                                      \
-            QUILL_NEXT;                                                                                                      \
-        QUILL_CASE(routine_of_two) {                                                                                    \
-            const double a = top[-2];                                                                                   \
-            const double b = top[-1];                                                                                   \
-            if (!std::isfinite(a) || !std::isfinite(b)) GIVE_UP;                                                        \
-            const double result = in->routine_of_two(a, b);                                                             \
-            if (!std::isfinite(result)) GIVE_UP;                                                                        \
-            top[-2] = result;                                                                                           \
-            --top;                                                                                                      \
-            QUILL_NEXT;                                                                                                      \
-        }                                                                                                               \
-        QUILL_CASE(negate)                                                                                              \
-            top[-1] = -top[-1];                                                                                         \
-            QUILL_NEXT;                                                                                                      \
-        QUILL_CASE(logical_not)                                                                                         \
-            top[-1] = top[-1] == 0.0 ? 1.0 : 0.0;                                                                       \
-            QUILL_NEXT;                                                                                                      \
-        QUILL_CASE(binary)                                                                                              \
-            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-2], top[-1], top[-2]) != 0) GIVE_UP;         \
-            --top;                                                                                                      \
-            QUILL_NEXT;                                                                                                      \
-        QUILL_CASE(binary_constant)                                                                                     \
-            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], in->constant, top[-1]) != 0)             \
-                GIVE_UP;                                                                                                \
-            QUILL_NEXT;                                                                                                      \
-        QUILL_CASE(binary_value)                                                                                        \
-            if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], found[in->name]->payload.value,          \
-                               top[-1]) != 0)                                                                           \
-                GIVE_UP;                                                                                                \
-            QUILL_NEXT;                                                                                                      \
-        QUILL_CASE(binary_values)                                                                                       \
-            if (apply_operator(static_cast<OperatorKind>(in->detail), found[in->operand]->payload.value,                \
-                               found[in->name]->payload.value, *top) != 0)                                              \
-                GIVE_UP;                                                                                                \
-            ++top;                                                                                                      \
-            QUILL_NEXT;                                                                                                      \
-        QUILL_CASE(binary_value_constant)                                                                               \
-            if (apply_operator(static_cast<OperatorKind>(in->detail), found[in->operand]->payload.value, in->constant,  \
-                               *top) != 0)                                                                              \
-                GIVE_UP;                                                                                                \
-            ++top;                                                                                                      \
-            QUILL_NEXT;                                                                                                      \
-        QUILL_OPERATOR_CASES(add, OP_ADD, GIVE_UP)                                                                      \
-        QUILL_OPERATOR_CASES(subtract, OP_SUB, GIVE_UP)                                                                 \
-        QUILL_OPERATOR_CASES(multiply, OP_MUL, GIVE_UP)                                                                 \
-        QUILL_OPERATOR_CASES(divide, OP_DIV, GIVE_UP)                                                                   \
-        QUILL_OPERATOR_CASES(remainder, OP_MOD, GIVE_UP)                                                                \
-        QUILL_OPERATOR_CASES(less, OP_LT, GIVE_UP)                                                                      \
-        QUILL_OPERATOR_CASES(greater, OP_GT, GIVE_UP)                                                                   \
-        QUILL_OPERATOR_CASES(less_equal, OP_LE, GIVE_UP)                                                                \
-        QUILL_OPERATOR_CASES(greater_equal, OP_GE, GIVE_UP)                                                             \
-        QUILL_OPERATOR_CASES(equal, OP_EQ, GIVE_UP)                                                                     \
-        QUILL_OPERATOR_CASES(not_equal, OP_NE, GIVE_UP)                                                                 \
-        QUILL_CASE(remainder_whole)                                                                                     \
-            if (!remainder_by_whole(top[-1], in->constant)) GIVE_UP;                                                    \
-            QUILL_NEXT;                                                                                                      \
-        QUILL_CASE(remainder_value_whole)                                                                               \
-            *top = found[in->operand]->payload.value;                                                                   \
-            if (!remainder_by_whole(*top, in->constant)) GIVE_UP;                                                       \
-            ++top;                                                                                                      \
-            QUILL_NEXT;                                                                                                      \
-        QUILL_CASE(check_finite)                                                                                        \
-            if (!std::isfinite(top[-1])) GIVE_UP;                                                                       \
-            QUILL_NEXT;
+#define QUILL_EXPRESSION_CASES(GIVE_UP)                                                                            \
+    QUILL_CASE(constant)                                                                                           \
+        *top++ = in->constant;                                                                                     \
+        QUILL_NEXT;                                                                                                \
+    QUILL_CASE(value)                                                                                              \
+        *top++ = found[in->name]->payload.value;                                                                   \
+        QUILL_NEXT;                                                                                                \
+    QUILL_CASE(apply)                                                                                              \
+        if (!apply_entry(found[in->name], in->detail, top)) GIVE_UP;                                               \
+        QUILL_NEXT;                                                                                                \
+    QUILL_CASE(apply_value)                                                                                        \
+        *top++ = found[in->operand]->payload.value;                                                                \
+        if (!apply_entry(found[in->name], 1, top)) GIVE_UP;                                                        \
+        QUILL_NEXT;                                                                                                \
+    QUILL_CASE(routine)                                                                                            \
+        if (!call_routine(in->routine, top[-1])) GIVE_UP;                                                          \
+        QUILL_NEXT;                                                                                                \
+    QUILL_CASE(routine_value)                                                                                      \
+        *top = found[in->operand]->payload.value;                                                                  \
+        if (!call_routine(in->routine, *top)) GIVE_UP;                                                             \
+        ++top;                                                                                                     \
+        QUILL_NEXT;                                                                                                \
+    QUILL_CASE(routine_of_two) {                                                                                   \
+        const double a = top[-2];                                                                                  \
+        const double b = top[-1];                                                                                  \
+        if (!std::isfinite(a) || !std::isfinite(b)) GIVE_UP;                                                       \
+        const double result = in->routine_of_two(a, b);                                                            \
+        if (!std::isfinite(result)) GIVE_UP;                                                                       \
+        top[-2] = result;                                                                                          \
+        --top;                                                                                                     \
+        QUILL_NEXT;                                                                                                \
+    }                                                                                                              \
+    QUILL_CASE(negate)                                                                                             \
+        top[-1] = -top[-1];                                                                                        \
+        QUILL_NEXT;                                                                                                \
+    QUILL_CASE(logical_not)                                                                                        \
+        top[-1] = top[-1] == 0.0 ? 1.0 : 0.0;                                                                      \
+        QUILL_NEXT;                                                                                                \
+    QUILL_CASE(binary)                                                                                             \
+        if (apply_operator(static_cast<OperatorKind>(in->detail), top[-2], top[-1], top[-2]) != 0) GIVE_UP;        \
+        --top;                                                                                                     \
+        QUILL_NEXT;                                                                                                \
+    QUILL_CASE(binary_constant)                                                                                    \
+        if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], in->constant, top[-1]) != 0)            \
+            GIVE_UP;                                                                                               \
+        QUILL_NEXT;                                                                                                \
+    QUILL_CASE(binary_value)                                                                                       \
+        if (apply_operator(static_cast<OperatorKind>(in->detail), top[-1], found[in->name]->payload.value,         \
+                           top[-1]) != 0)                                                                          \
+            GIVE_UP;                                                                                               \
+        QUILL_NEXT;                                                                                                \
+    QUILL_CASE(binary_values)                                                                                      \
+        if (apply_operator(static_cast<OperatorKind>(in->detail), found[in->operand]->payload.value,               \
+                           found[in->name]->payload.value, *top) != 0)                                             \
+            GIVE_UP;                                                                                               \
+        ++top;                                                                                                     \
+        QUILL_NEXT;                                                                                                \
+    QUILL_CASE(binary_value_constant)                                                                              \
+        if (apply_operator(static_cast<OperatorKind>(in->detail), found[in->operand]->payload.value, in->constant, \
+                           *top) != 0)                                                                             \
+            GIVE_UP;                                                                                               \
+        ++top;                                                                                                     \
+        QUILL_NEXT;                                                                                                \
+    QUILL_OPERATOR_CASES(add, OP_ADD, GIVE_UP)                                                                     \
+    QUILL_OPERATOR_CASES(subtract, OP_SUB, GIVE_UP)                                                                \
+    QUILL_OPERATOR_CASES(multiply, OP_MUL, GIVE_UP)                                                                \
+    QUILL_OPERATOR_CASES(divide, OP_DIV, GIVE_UP)                                                                  \
+    QUILL_OPERATOR_CASES(remainder, OP_MOD, GIVE_UP)                                                               \
+    QUILL_OPERATOR_CASES(less, OP_LT, GIVE_UP)                                                                     \
+    QUILL_OPERATOR_CASES(greater, OP_GT, GIVE_UP)                                                                  \
+    QUILL_OPERATOR_CASES(less_equal, OP_LE, GIVE_UP)                                                               \
+    QUILL_OPERATOR_CASES(greater_equal, OP_GE, GIVE_UP)                                                            \
+    QUILL_OPERATOR_CASES(equal, OP_EQ, GIVE_UP)                                                                    \
+    QUILL_OPERATOR_CASES(not_equal, OP_NE, GIVE_UP)                                                                \
+    QUILL_CASE(remainder_whole)                                                                                    \
+        if (!remainder_by_whole(top[-1], in->constant)) GIVE_UP;                                                   \
+        QUILL_NEXT;                                                                                                \
+    QUILL_CASE(remainder_value_whole)                                                                              \
+        *top = found[in->operand]->payload.value;                                                                  \
+        if (!remainder_by_whole(*top, in->constant)) GIVE_UP;                                                      \
+        ++top;                                                                                                     \
+        QUILL_NEXT;                                                                                                \
+    QUILL_CASE(check_finite)                                                                                       \
+        if (!std::isfinite(top[-1])) GIVE_UP;                                                                      \
+        QUILL_NEXT;

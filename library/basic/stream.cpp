@@ -83,6 +83,7 @@ Layout lay_out(const Quill_run& run, const Quill_stmt& stmt, bool polls) {
     case STMT_ELSE:
     case STMT_GOTO:
     case STMT_GOSUB:
+    case STMT_BREAK:
     case STMT_END:
     case STMT_READ:
     case STMT_RESTORE:
@@ -90,9 +91,6 @@ Layout lay_out(const Quill_run& run, const Quill_stmt& stmt, bool polls) {
         break;
     case STMT_ENDIF:
         layout.ops += poll;
-        break;
-    case STMT_BREAK:
-        layout.ops += poll + 1;
         break;
     case STMT_RETURN:
         layout.ops += poll + (form != nullptr ? 2 : 1);
@@ -230,7 +228,9 @@ void emit(Quill_run& run, Stream& stream, intptr_t index, const Layout& layout, 
         ops[pc++] = op(layout.form != nullptr ? Code::jump_unless_zero : Code::jump, index, stmt.target);
         break;
     case STMT_GOSUB: ops[pc++] = op(Code::gosub, index, stmt.target); break;
-    case STMT_RETURN: ops[pc++] = op(layout.form != nullptr ? Code::return_unless_zero : Code::return_from_gosub, index); break;
+    case STMT_RETURN:
+        ops[pc++] = op(layout.form != nullptr ? Code::return_unless_zero : Code::return_from_gosub, index);
+        break;
     case STMT_END: ops[pc++] = op(layout.form != nullptr ? Code::end_unless_zero : Code::end, index); break;
     case STMT_READ: ops[pc++] = op(Code::read, index); break;
     case STMT_FOR: {

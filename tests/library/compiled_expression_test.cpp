@@ -689,7 +689,8 @@ TEST(CompiledRemainder, ByAWholeConstantIsTheReadersRemainder) {
             std::vector<double> cases = dividends;
             for (int k = -64; k <= 64; ++k) cases.push_back(k * b);
             for (int64_t m = -3; m <= 3; ++m) {
-                const double multiple = std::trunc(2147483647.0 / std::fabs(b)) * std::fabs(b) * static_cast<double>(m) / 3;
+                const double top = std::trunc(2147483647.0 / std::fabs(b)) * std::fabs(b);
+                const double multiple = top * static_cast<double>(m) / 3;
                 for (double near : {std::trunc(multiple / b) * b - 1, std::trunc(multiple / b) * b,
                                     std::trunc(multiple / b) * b + 1})
                     cases.push_back(near);
