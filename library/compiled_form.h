@@ -156,6 +156,9 @@ enum class Code : uint8_t {
     // step and the head's test; at.statement, and the data after it holds
     // the loop's exit in at.target.
     for_start,
+    // A next when the host polls: it polls for its loop head before the
+    // head's test, as next does.
+    next_polled,
 };
 
 // emit_tree reaches an operator's other forms by adding the form to its
@@ -280,6 +283,11 @@ bool serves(const Quill_entry& entry, NameReference& reference);
 
 // The context as a successful run of a form of text leaves it, value being
 // what the form gave (an assignment's assigned value).
-void leave_context(Quill_context* context, const char* text, const CompiledExpression& compiled, double value);
+inline void leave_context(Quill_context* context, const char* text, const CompiledExpression& compiled, double value) {
+    context->expr_text = text + compiled.value_offset;
+    context->cursor = text + compiled.text_length;
+    context->paren_depth = 0;
+    context->result = value;
+}
 
 }  // namespace quill

@@ -144,13 +144,6 @@ inline bool still_found(const Quill_context* context, const CompiledExpression& 
 
 }  // namespace
 
-void leave_context(Quill_context* context, const char* text, const CompiledExpression& compiled, double value) {
-    context->expr_text = text + compiled.value_offset;
-    context->cursor = text + compiled.text_length;
-    context->paren_depth = 0;
-    context->result = value;
-}
-
 bool serves_current_rounding(const CompiledExpression& compiled) {
     return !compiled.rounding_matters || current_rounding() == compiled.rounding;
 }

@@ -97,26 +97,23 @@ Layout lay_out(const Quill_run& run, const Quill_stmt& stmt, bool polls) {
         break;
     case STMT_FOR: {
         // The limit and the step are evaluated as the record does (the
-        // compiled forms the record uses); a poll between the for and its
-        // loop head is the record's.
+        // compiled forms the record uses).
         const LoopState& loop = *(&stmt)[1].detail.loop;
-        if (polls || loop.limit_compiled == nullptr || (loop.step_text != nullptr && loop.step_compiled == nullptr))
+        if (loop.limit_compiled == nullptr || (loop.step_text != nullptr && loop.step_compiled == nullptr))
             layout.record = true;
-        layout.ops += 2;
+        layout.ops += poll + 2;
         break;
     }
-    case STMT_NEXT: {
-        // With a poll, next polls before its loop head in the middle of its
-        // work: the record does that.
-        const CompiledExpression* start = polls ? nullptr : loop_start(run, stmt);
-        if (start == nullptr) {
+    case STMT_NEXT:
+        // The next polls for its loop head itself, between its step and the
+        // head's test, as the record does.
+        if (loop_start(run, stmt) == nullptr) {
             layout.record = true;
         } else {
-            layout.ops = 2;
+            layout.ops = poll + 2;
             layout.names = 1;
         }
         break;
-    }
     default:
         layout.record = true;
         break;
@@ -249,7 +246,8 @@ void emit(Quill_run& run, Stream& stream, intptr_t index, const Layout& layout, 
         break;
     }
     case STMT_NEXT: {
-        Instruction in = op(Code::next, index, stmt.target + 1);  // the statement after the loop head
+        // The statement after the loop head.
+        Instruction in = op(stream.polls ? Code::next_polled : Code::next, index, stmt.target + 1);
         in.name = base;
         ops[pc++] = in;
         Instruction data{};
@@ -272,6 +270,7 @@ void link_targets(Stream& stream, intptr_t op_count) {
         case Code::jump_if_zero:
         case Code::jump_unless_zero:
         case Code::next:
+        case Code::next_polled:
         case Code::gosub: in.at.target = static_cast<int32_t>(stream.pc_of[in.at.target]); break;
         case Code::data:
             if (in.detail == 1) in.at.target = static_cast<int32_t>(stream.pc_of[in.at.target]);
@@ -302,18 +301,20 @@ void bind(Quill_run& run, Stream& stream) {
         stream.on = false;
         return;
     }
-    stream.bound_changes = table_changes.load(std::memory_order_relaxed);
-    stream.bound_limit = context->paren_limit;
-    if (stream.rounding_matters) stream.bound_rounding = current_rounding();
-    stream.bound_bucket = -1;
+    Binding& bound = stream.bound;
+    bound.changes = table_changes.load(std::memory_order_relaxed);
+    bound.limit = context->paren_limit;
+    if (bound.rounding_matters) bound.rounding = current_rounding();
+    static const Quill_entry* const no_storage = nullptr;
+    bound.storage_place = &no_storage;
     for (intptr_t k = 0; k < name_count; ++k) {
         NameReference& reference = *stream.names[k];
         const Quill_entry* entry = find_hinted(context, reference.hinted);
         if (entry != nullptr && reference.uses != use_none && !serves(*entry, reference)) entry = nullptr;
         stream.found[k] = entry;
-        if (entry != nullptr) stream.bound_bucket = reference.hinted.bucket;
+        if (entry != nullptr) bound.storage_place = &context->buckets[reference.hinted.bucket].entries;
     }
-    stream.bound_storage = stream.bound_bucket < 0 ? nullptr : context->buckets[stream.bound_bucket].entries;
+    bound.storage = *bound.storage_place;
     for (intptr_t i = 0; i < count; ++i) {
         const Code first = stream.first_code[i];
         if (first == Code::record || first == Code::stop) continue;
@@ -321,18 +322,15 @@ void bind(Quill_run& run, Stream& stream) {
         for (intptr_t k = stream.first_name[i]; ok && k < stream.first_name[i + 1]; ++k)
             ok = stream.found[k] != nullptr;
         const CompiledExpression* form = form_of(run.stmts[i]);
-        if (ok && form != nullptr) ok = form_serves(*form, stream.bound_limit);
+        if (ok && form != nullptr) ok = form_serves(*form, bound.limit);
         stream.ops[stream.pc_of[i]].code = ok ? first : Code::record;
     }
 }
 
 // Whether the names found last are still where they were found.
-bool still_bound(const Quill_run& run, const Stream& stream) {
-    const Quill_context* context = run.context;
-    return table_changes.load(std::memory_order_relaxed) == stream.bound_changes &&
-           context->paren_limit == stream.bound_limit &&
-           (stream.bound_bucket < 0 || context->buckets[stream.bound_bucket].entries == stream.bound_storage) &&
-           (!stream.rounding_matters || current_rounding() == stream.bound_rounding);
+inline bool still_bound(const Quill_context* context, const Binding& bound) {
+    return table_changes.load(std::memory_order_relaxed) == bound.changes && context->paren_limit == bound.limit &&
+           *bound.storage_place == bound.storage && (!bound.rounding_matters || current_rounding() == bound.rounding);
 }
 
 // The statement whose instructions hold pc: the last whose first is at or
@@ -357,7 +355,7 @@ void build_stream(Quill_run& run) {
     if (!stream_enabled) return;
     const intptr_t count = run.stmt_count;
     const bool polls = run.on_poll != nullptr;
-    if (!polls && !compile_loop_starts(run)) return;
+    if (!compile_loop_starts(run)) return;
     intptr_t op_count = 1;  // the finish
     intptr_t name_count = 0;
     intptr_t in_stream = 0;
@@ -397,7 +395,7 @@ void build_stream(Quill_run& run) {
         stream->first_name[i] = names;
         for (intptr_t k = 0; k < layout.names; ++k) stream->names[names + k] = name_of(run, stmt, k);
         names += layout.names;
-        if (layout.form != nullptr && layout.form->rounding_matters) stream->rounding_matters = true;
+        if (layout.form != nullptr && layout.form->rounding_matters) stream->bound.rounding_matters = true;
         emit(run, *stream, i, layout, pc);
     }
     stream->pc_of[count] = pc;
@@ -415,7 +413,7 @@ void build_stream(Quill_run& run) {
 
 bool stream_takes(Quill_run& run, Stream& stream, intptr_t index) {
     if (!stream.on) return false;
-    if (!still_bound(run, stream)) bind(run, stream);
+    if (!still_bound(run.context, stream.bound)) bind(run, stream);
     return stream.on && stream.ops[stream.pc_of[index]].code != Code::record;
 }
 
@@ -430,7 +428,8 @@ bool stream_takes(Quill_run& run, Stream& stream, intptr_t index) {
     X(store_element) X(jump) X(jump_if_zero) X(jump_unless_zero) X(next) X(data) X(gosub)                    \
     X(return_from_gosub) X(check_gosub_open) X(return_unless_zero) X(end) X(end_unless_zero) X(read)         \
     X(restore) X(finish) QUILL_FOUR(X, less) QUILL_FOUR(X, greater) QUILL_FOUR(X, less_equal)               \
-    QUILL_FOUR(X, greater_equal) QUILL_FOUR(X, equal) QUILL_FOUR(X, not_equal) X(apply_values) X(for_start)
+    QUILL_FOUR(X, greater_equal) QUILL_FOUR(X, equal) QUILL_FOUR(X, not_equal) X(apply_values) X(for_start) \
+    X(next_polled)
 #define QUILL_FIVE(X, op) X(op) X(op##_constant) X(op##_value) X(op##_values) X(op##_value_constant)
 #define QUILL_FOUR(X, op) X(op##_jump) X(op##_constant_jump) X(op##_value_jump) X(op##_values_jump)
 
@@ -446,7 +445,7 @@ constexpr bool in_enum_order() {
     return true;
 }
 // A code added to the enum must be added to the list, in its place.
-static_assert(in_enum_order() && std::size(code_order) == static_cast<size_t>(Code::for_start) + 1);
+static_assert(in_enum_order() && std::size(code_order) == static_cast<size_t>(Code::next_polled) + 1);
 
 }  // namespace
 
@@ -464,13 +463,23 @@ StreamEnd run_stream(Quill_run& run, Stream& stream, intptr_t index, StreamExit&
     double pending_value = 0.0;
     const auto leave_pending = [&] {
         if (pending < 0) return;
+        // Only statements whose text is their compiled form's are pending.
         const Quill_stmt& stmt = stmts[pending];
-        leave_context(context, stmt.text, *form_of(stmt), pending_value);
+        leave_context(context, stmt.text, *stmt.detail.compiled, pending_value);
         run.inner = 0;
         pending = -1;
     };
     intptr_t statement = 0;
     const Instruction* in = ops + stream.pc_of[index];
+    // Copies that a host's callback cannot reach, so that each test after a
+    // poll reads no more than it must.
+    const Quill_run_callback poll = run.on_poll;
+    void* const host_data = run.host_data;
+    Binding bound = stream.bound;
+    const auto bind_again = [&] {
+        bind(run, stream);
+        bound = stream.bound;
+    };
 
     // Each instruction ends in a jump of its own to the next one's label:
     // one indirect jump per instruction, each predicted on its own.
@@ -517,14 +526,14 @@ at_record:
     return StreamEnd::leave;
 at_poll: {
     leave_pending();
-    const intptr_t result = run.on_poll(context, run.host_data);
+    const intptr_t result = poll(context, host_data);
     if (result != 0) {
         exit.statement = in->at.statement;
         exit.result = result;
         return StreamEnd::failed;
     }
-    if (!still_bound(run, stream)) {
-        bind(run, stream);
+    if (!still_bound(context, bound)) {
+        bind_again();
         // Binding may have turned this very statement off.
         if (!stream.on || in->code == Code::record) {
             exit.statement = in->at.statement;
@@ -586,6 +595,33 @@ at_next: {
     ++in;  // past the loop's data
     QUILL_NEXT;
 }
+at_next_polled: {
+    // The same with the poll before the loop head, whose statement it is,
+    // between the step and the head's test (execute_next).
+    const LoopState& loop = *static_cast<const LoopState*>(in[1].data);
+    auto* entry = const_cast<Quill_entry*>(found[in->name]);
+    if (loop.variable.name[0] == 0 || entry->attr != loop.attr || (entry->attr & ATTR_SCALAR) == 0)
+        goto give_up_here;
+    double& variable = entry->payload.value;
+    variable += loop.step;
+    leave_pending();
+    const intptr_t result = poll(context, host_data);
+    if (result != 0) {
+        exit.statement = stmts[in->at.statement].target;
+        exit.result = result;
+        return StreamEnd::failed;
+    }
+    if (!still_bound(context, bound) || entry->attr != loop.attr) {
+        // The head finds its variable again and tests it as a record.
+        if (!still_bound(context, bound)) bind(run, stream);
+        exit.statement = stmts[in->at.statement].target;
+        exit.polled = true;
+        return StreamEnd::leave;
+    }
+    if (!loop_finished(loop, variable)) QUILL_JUMP(in->at.target);
+    ++in;  // past the loop's data
+    QUILL_NEXT;
+}
 at_gosub:
     if (run.gosub_top + 1 >= run.gosub_stack_size) goto give_up_here;
     run.gosub_stack[++run.gosub_top] = in->at.statement + 1;
@@ -643,12 +679,22 @@ at_for_start: {
         exit.result = result;
         return StreamEnd::failed;
     }
-    if (!still_bound(run, stream)) {
-        // A host function in the limit or step changed the table: the
-        // names are found again and the loop head runs as a record.
+    if (stream.polls) {
+        // The poll before the loop head.
+        const intptr_t polled = poll(context, host_data);
+        if (polled != 0) {
+            exit.statement = for_index + 1;
+            exit.result = polled;
+            return StreamEnd::failed;
+        }
+    }
+    if (!still_bound(context, bound)) {
+        // A host function in the limit or step, or the poll, changed the
+        // table: the names are found again and the loop head runs as a
+        // record.
         bind(run, stream);
         exit.statement = for_index + 1;
-        exit.polled = false;
+        exit.polled = stream.polls;
         return StreamEnd::leave;
     }
     if (loop_finished(*stmts[for_index + 1].detail.loop, entry->payload.value)) QUILL_JUMP(in[1].at.target);

@@ -29,6 +29,19 @@
 
 namespace quill::basic {
 
+// What a stream's names were found under; they serve while all of it holds.
+struct Binding {
+    uintptr_t changes;  // table_changes
+    intptr_t limit;     // paren_limit
+    // Where the bucket of the last name found keeps its entries, and what
+    // it held (another context record copied into this one holds other
+    // storage there); a place that always holds null when no name was found.
+    const Quill_entry* const* storage_place;
+    const Quill_entry* storage;
+    bool rounding_matters;  // whether any form's constants were rounded
+    unsigned rounding;      // and the mode they were rounded under
+};
+
 struct Stream {
     Instruction* ops;
     intptr_t* pc_of;  // each statement's first instruction, and Code::finish's at stmt_count
@@ -44,12 +57,7 @@ struct Stream {
     bool polls;  // whether the host polls between statements
 
     // What the names were found under.
-    uintptr_t bound_changes;
-    intptr_t bound_limit;
-    unsigned bound_rounding;
-    bool rounding_matters;  // whether any form's constants were rounded
-    intptr_t bound_bucket;  // the bucket of the last name found, -1 for none
-    const Quill_entry* bound_storage;
+    Binding bound;
     // Finding every name again costs as much as the program is long; a
     // program that changes its tables as often as it runs statements runs
     // as records once this is spent.
