@@ -2,7 +2,8 @@
 // statement by statement: every program below must leave the host exactly
 // what the records leave it (result code, line, inner code, what it
 // printed and when it was polled, the table, the context's fields), with and
-// without a poll, since the poll changes how the stream is laid out.
+// without a poll, since the poll changes how the stream is laid out, and
+// with a poll that changes the table and the nesting limit under the run.
 
 #include <cmath>
 #include <cstdio>
@@ -30,6 +31,24 @@ intptr_t QUILL_CALL logged_poll(Quill_context*, void* data) {
     return 0;
 }
 
+// Every seventh poll makes a name (the table changes shape), the 40th sets
+// paren_limit to 2 and the 60th removes i, which a loop may be running on.
+int poll_count = 0;
+intptr_t QUILL_CALL churning_poll(Quill_context* context, void* data) {
+    static_cast<BasicHost*>(data)->print("|");
+    ++poll_count;
+    if (poll_count % 7 == 0) {
+        Quill_varinfo info{};
+        std::snprintf(info.name, sizeof info.name, "n%d", poll_count);
+        Quill_new_param(context, &info);
+    }
+    if (poll_count == 40) context->paren_limit = 2;
+    if (poll_count == 60) Quill_delete_param(context, "i");
+    return 0;
+}
+
+enum class Poll { none, logged, churning };
+
 // "@del name": removes a variable, which moves the names after it.
 intptr_t QUILL_CALL delete_name(Quill_context* context, char* args, uintptr_t, void*) {
     std::string name(args);
@@ -54,7 +73,7 @@ double QUILL_CALL make_name(double* args, intptr_t, intptr_t*, intptr_t user_dat
     return args[0];
 }
 
-Seen run_once(const std::string& source, bool stream, bool poll, bool temporary) {
+Seen run_once(const std::string& source, bool stream, Poll poll, bool temporary) {
     quill::basic::set_stream_enabled(stream);
     BasicHost host;
     host.add_statement("del", delete_name, nullptr);
@@ -62,8 +81,9 @@ Seen run_once(const std::string& source, bool stream, bool poll, bool temporary)
     Quill_setfunc(host.context(), "half", 1, halve, 0);
     Quill_setfunc(host.context(), "made", 1, make_name, reinterpret_cast<intptr_t>(host.context()));
     host.program().temporary_variables = temporary ? 1 : 0;
-    if (poll) {
-        host.program().on_poll = logged_poll;
+    poll_count = 0;
+    if (poll != Poll::none) {
+        host.program().on_poll = poll == Poll::logged ? logged_poll : churning_poll;
         host.program().host_data = &host;
     }
     Outcome outcome = host.run(source);
@@ -73,8 +93,9 @@ Seen run_once(const std::string& source, bool stream, bool poll, bool temporary)
 }
 
 void expect_same(const std::string& source, bool temporary = true) {
-    for (bool poll : {false, true}) {
-        SCOPED_TRACE(std::string(poll ? "with" : "without") + " a poll: " + source);
+    for (Poll poll : {Poll::none, Poll::logged, Poll::churning}) {
+        SCOPED_TRACE(std::string(poll == Poll::none ? "without a poll" : poll == Poll::logged ? "polled" : "churned") +
+                     ": " + source);
         const Seen records = run_once(source, false, poll, temporary);
         const Seen stream = run_once(source, true, poll, temporary);
         EXPECT_EQ(stream.outcome, records.outcome);
