@@ -159,6 +159,10 @@ enum class Code : uint8_t {
     // A next when the host polls: it polls for its loop head before the
     // head's test, as next does.
     next_polled,
+    // remainder_whole and remainder_value_whole with the divisor's inverse
+    // in the data instruction after them, computed once.
+    remainder_whole_inverse,
+    remainder_value_whole_inverse,
 };
 
 // emit_tree reaches an operator's other forms by adding the form to its

@@ -24,6 +24,30 @@ namespace quill {
 // also for an argument that is not finite (see emit_tree).
 [[gnu::always_inline]] inline bool apply_entry(const Quill_entry* entry, intptr_t count, double*& top) {
     double* arguments = top - count;
+    // The usual case first: an element of an array with as many dimensions
+    // as there are indexes. A finite index truncates into its dimension
+    // exactly when it lies strictly between -1 and the dimension; NaN fails
+    // that test too, and everything else goes the general way below, which
+    // refuses it as the evaluator does.
+    const uintptr_t kind = entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2);
+    if (count == 1 && kind == ATTR_ARRAY1) {
+        const double i = arguments[0];
+        if (i > -1.0 && i < static_cast<double>(entry->payload.array.dim1)) {
+            *arguments = entry->payload.array.data[static_cast<intptr_t>(i)];
+            top = arguments + 1;
+            return true;
+        }
+    } else if (count == 2 && kind == ATTR_ARRAY2) {
+        const double i = arguments[0];
+        const double j = arguments[1];
+        const intptr_t dim1 = entry->payload.array.dim1;
+        if (i > -1.0 && i < static_cast<double>(dim1) && j > -1.0 &&
+            j < static_cast<double>(entry->payload.array.dim2)) {
+            *arguments = entry->payload.array.data[static_cast<intptr_t>(i) + dim1 * static_cast<intptr_t>(j)];
+            top = arguments + 1;
+            return true;
+        }
+    }
     for (intptr_t k = 0; k < count; ++k)
         if (!std::isfinite(arguments[k])) return false;
     double value;
@@ -91,6 +115,8 @@ template <OperatorKind kind>
     return true;
 }
 
+constexpr double whole32_limit = 2147483648.0;  // 2^31
+
 // operate<OP_MOD> for a divisor that the compiler found to be a whole
 // number, not 0 (exact_whole): whole_remainder's result for the dividend,
 // and operate<OP_MOD> itself for a dividend that is not whole.
@@ -103,12 +129,16 @@ template <OperatorKind kind>
 // 2^32), so one correction gives the remainder of a truncating division:
 // the dividend's sign and below the divisor in magnitude, as the 64-bit
 // division gives it.
-[[gnu::always_inline]] inline bool remainder_by_whole(double& a, double b) {
-    constexpr double limit32 = 2147483648.0;  // 2^31
-    if (std::fabs(a) < limit32 && std::fabs(b) < limit32) {
+//
+// inverse is 1 / b, which a caller that divides by the same b again and
+// again computes once.
+// divisor_within_32_bits: the caller knows |b| < 2^31.
+template <bool divisor_within_32_bits = false>
+[[gnu::always_inline]] inline bool remainder_by_whole(double& a, double b, double inverse) {
+    if (std::fabs(a) < whole32_limit && (divisor_within_32_bits || std::fabs(b) < whole32_limit)) {
         const auto whole_a = static_cast<int32_t>(a);
         if (static_cast<double>(whole_a) == a) {
-            const double quotient = static_cast<double>(static_cast<int32_t>(a * (1.0 / b)));
+            const double quotient = static_cast<double>(static_cast<int32_t>(a * inverse));
             double r = a - quotient * b;
             const double magnitude = std::fabs(b);
             if (a >= 0.0) {
@@ -234,11 +264,11 @@ template <OperatorKind kind>
     QUILL_OPERATOR_CASES(equal, OP_EQ, GIVE_UP)                                                                    \
     QUILL_OPERATOR_CASES(not_equal, OP_NE, GIVE_UP)                                                                \
     QUILL_CASE(remainder_whole)                                                                                    \
-        if (!remainder_by_whole(top[-1], in->constant)) GIVE_UP;                                                   \
+        if (!remainder_by_whole(top[-1], in->constant, 1.0 / in->constant)) GIVE_UP;                               \
         QUILL_NEXT;                                                                                                \
     QUILL_CASE(remainder_value_whole)                                                                              \
         *top = found[in->operand]->payload.value;                                                                  \
-        if (!remainder_by_whole(*top, in->constant)) GIVE_UP;                                                      \
+        if (!remainder_by_whole(*top, in->constant, 1.0 / in->constant)) GIVE_UP;                                  \
         ++top;                                                                                                     \
         QUILL_NEXT;                                                                                                \
     QUILL_CASE(check_finite)                                                                                       \

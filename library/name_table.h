@@ -110,6 +110,16 @@ inline double* element_at(const Quill_entry& array, intptr_t position) {
 // outside its dimension. How reading an element and writing one find it.
 // two_dimensional: the array's kind, which every caller has already tested.
 inline intptr_t element_index(const Quill_entry& array, bool two_dimensional, const double* indexes) {
+    // An index strictly between -1 and its dimension truncates into it (NaN
+    // fails the test): the usual case, without the general truncation.
+    const double i = indexes[0];
+    const intptr_t dim1 = array.payload.array.dim1;
+    if (i > -1.0 && i < static_cast<double>(dim1)) {
+        if (!two_dimensional) return static_cast<intptr_t>(i);
+        const double j = indexes[1];
+        if (j > -1.0 && j < static_cast<double>(array.payload.array.dim2))
+            return static_cast<intptr_t>(i) + dim1 * static_cast<intptr_t>(j);
+    }
     return element_position(array, two_dimensional, truncate_to_int64(indexes[0]),
                             two_dimensional ? truncate_to_int64(indexes[1]) : 0);
 }

@@ -205,10 +205,17 @@ def report_scaling(path):
 
 # ---- BASIC programs -------------------------------------------------------------------
 
-def engines(build):
+def qlrun_of(build):
+    qlrun = os.path.join(os.path.abspath(build), "hosts", "qlrun", "qlrun")
+    return lambda p: [qlrun, os.path.join(PROGRAMS, "quill", p + ".bas")]
+
+
+def engines(build, before=None):
     compare = os.path.join(os.path.abspath(build), "bench", "compare")
-    return [
-        ("Quill", lambda p: [os.path.join(os.path.abspath(build), "hosts", "qlrun", "qlrun"), os.path.join(PROGRAMS, "quill", p + ".bas")]),
+    # "Quill before": another build's qlrun in the same rounds, for a change's before and after.
+    earlier = [("Quill before", qlrun_of(before))] if before else []
+    return earlier + [
+        ("Quill", qlrun_of(build)),
         ("yabasic", lambda p: ["yabasic", os.path.join(PROGRAMS, "yabasic", p + ".yab")]),
         ("bwbasic", lambda p: ["bwbasic", os.path.join(PROGRAMS, "bwbasic", p + ".bas")]),
         ("Lua", lambda p: ["lua5.4", os.path.join(PROGRAMS, "lua", p + ".lua")]),
@@ -239,12 +246,12 @@ PROGRAM_ORDER = ["count", "matrix", "sieve", "gosub", "data", "branch", "search"
 NOT_JUDGED = {"startup"}
 
 
-def report_programs(build, runs, only):
+def report_programs(build, runs, only, before=None, skip=()):
     found = {f[:-4] for f in os.listdir(os.path.join(PROGRAMS, "quill")) if f.endswith(".bas")}
     names = [n for n in PROGRAM_ORDER if n in found] + sorted(found - set(PROGRAM_ORDER))
     if only:
         names = [n for n in names if n in only]
-    tools = engines(build)
+    tools = [t for t in engines(build, before) if t[0] not in skip]
     tool_names = [t for t, _ in tools]
     medians = {}
     broken = []
@@ -299,7 +306,7 @@ def report_programs(build, runs, only):
             if measure != "wall" or program in NOT_JUDGED:
                 continue
             for peer, target in PROGRAM_TARGETS.items():
-                if ratios[peer] < target:
+                if peer in ratios and ratios[peer] < target:
                     failures.append(f"{program}: {peer}/Quill is {fmt_ratio(ratios[peer])}, target {target:.0f}x")
         print()
     verdict(failures, "programs: Quill is at least 2x faster than yabasic and 50x faster than bwbasic on every program")
@@ -460,6 +467,8 @@ def main():
     programs.add_argument("--build", required=True, help="the bench build directory")
     programs.add_argument("--runs", type=int, default=5)
     programs.add_argument("--only", nargs="*", help="run only these programs")
+    programs.add_argument("--before", help="another bench build directory whose qlrun runs beside")
+    programs.add_argument("--skip", nargs="*", default=(), help="leave these peers out (bwbasic takes minutes)")
     cold = sub.add_parser("cold")
     cold.add_argument("--build", required=True, help="the bench build directory")
     cold.add_argument("--runs", type=int, default=5)
@@ -475,7 +484,7 @@ def main():
         return report_cold(args.build, args.runs)
     if args.what == "instructions":
         return report_instructions(args.build, args.before)
-    return report_programs(args.build, args.runs, args.only)
+    return report_programs(args.build, args.runs, args.only, args.before, args.skip)
 
 
 if __name__ == "__main__":

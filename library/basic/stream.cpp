@@ -50,6 +50,13 @@ bool compile_loop_starts(Quill_run& run) {
     return true;
 }
 
+// A remainder by a whole constant within 32 bits: the stream keeps the
+// divisor's inverse beside it.
+bool takes_inverse(const Instruction& in) {
+    return (in.code == Code::remainder_whole || in.code == Code::remainder_value_whole) &&
+           std::fabs(in.constant) < whole32_limit;
+}
+
 // How one statement is laid out: its instructions and names, or none of
 // them when it runs as a record.
 struct Layout {
@@ -73,6 +80,8 @@ Layout lay_out(const Quill_run& run, const Quill_stmt& stmt, bool polls) {
         layout.form = form;
         layout.names = form->name_count;
         layout.ops = form->instruction_count - 1;  // all but stop
+        for (intptr_t k = 0; k < form->instruction_count; ++k)
+            if (takes_inverse(form->instructions[k])) ++layout.ops;
     }
     switch (stmt.kind) {
     case STMT_ASSIGN:
@@ -204,6 +213,16 @@ void emit(Quill_run& run, Stream& stream, intptr_t index, const Layout& layout, 
                 in.operand = first;
                 in.at.target = code[k + 1].name + base;
                 k += 2;
+            }
+            if (takes_inverse(in)) {
+                in.code = in.code == Code::remainder_whole ? Code::remainder_whole_inverse
+                                                           : Code::remainder_value_whole_inverse;
+                ops[pc++] = in;
+                Instruction inverse{};
+                inverse.code = Code::data;
+                inverse.constant = 1.0 / in.constant;
+                ops[pc++] = inverse;
+                continue;
             }
             ops[pc++] = in;
         }
@@ -429,7 +448,7 @@ bool stream_takes(Quill_run& run, Stream& stream, intptr_t index) {
     X(return_from_gosub) X(check_gosub_open) X(return_unless_zero) X(end) X(end_unless_zero) X(read)         \
     X(restore) X(finish) QUILL_FOUR(X, less) QUILL_FOUR(X, greater) QUILL_FOUR(X, less_equal)               \
     QUILL_FOUR(X, greater_equal) QUILL_FOUR(X, equal) QUILL_FOUR(X, not_equal) X(apply_values) X(for_start) \
-    X(next_polled)
+    X(next_polled) X(remainder_whole_inverse) X(remainder_value_whole_inverse)
 #define QUILL_FIVE(X, op) X(op) X(op##_constant) X(op##_value) X(op##_values) X(op##_value_constant)
 #define QUILL_FOUR(X, op) X(op##_jump) X(op##_constant_jump) X(op##_value_jump) X(op##_values_jump)
 
@@ -445,7 +464,7 @@ constexpr bool in_enum_order() {
     return true;
 }
 // A code added to the enum must be added to the list, in its place.
-static_assert(in_enum_order() && std::size(code_order) == static_cast<size_t>(Code::next_polled) + 1);
+static_assert(in_enum_order() && std::size(code_order) == static_cast<size_t>(Code::remainder_value_whole_inverse) + 1);
 
 }  // namespace
 
@@ -701,6 +720,16 @@ at_for_start: {
     in += 3;  // past the data and the loop head's own instruction
     QUILL_DISPATCH();
 }
+at_remainder_whole_inverse:
+    if (!remainder_by_whole<true>(top[-1], in->constant, in[1].constant)) goto give_up;
+    ++in;
+    QUILL_NEXT;
+at_remainder_value_whole_inverse:
+    *top = found[in->operand]->payload.value;
+    if (!remainder_by_whole<true>(*top, in->constant, in[1].constant)) goto give_up;
+    ++top;
+    ++in;
+    QUILL_NEXT;
 at_apply_values:
     top[0] = found[in->operand]->payload.value;
     top[1] = found[in->at.target]->payload.value;

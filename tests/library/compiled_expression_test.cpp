@@ -699,7 +699,7 @@ TEST(CompiledRemainder, ByAWholeConstantIsTheReadersRemainder) {
                 double expected;
                 if (!quill::whole_remainder(a, b, expected)) expected = std::fmod(a, b);
                 double got = a;
-                ASSERT_TRUE(quill::remainder_by_whole(got, b));
+                ASSERT_TRUE(quill::remainder_by_whole(got, b, 1.0 / b));
                 ASSERT_EQ(std::signbit(got), std::signbit(expected)) << a << " % " << b;
                 ASSERT_EQ(got, expected) << a << " % " << b;
             }
