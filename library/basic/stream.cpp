@@ -94,9 +94,15 @@ Layout lay_out(const Quill_run& run, const Quill_stmt& stmt, bool polls) {
     case STMT_GOSUB:
     case STMT_BREAK:
     case STMT_END:
-    case STMT_READ:
     case STMT_RESTORE:
         layout.ops += poll + 1;
+        break;
+    case STMT_READ:
+        // The usual read of one scalar (quick_read); any other list is the
+        // record's.
+        if (stmt.detail.read_variable == nullptr) layout.record = true;
+        layout.ops += poll + 1;
+        layout.names = 1;
         break;
     case STMT_ENDIF:
         layout.ops += poll;
@@ -131,11 +137,21 @@ Layout lay_out(const Quill_run& run, const Quill_stmt& stmt, bool polls) {
     return layout;
 }
 
-// The statement's names as its compiled form or its loop's for writes them.
+// The statement's names as its compiled form or its loop's for writes them;
+// a read's scalar gets a reference of its own in the run's memory (null
+// when memory runs out).
 NameReference* name_of(Quill_run& run, const Quill_stmt& stmt, intptr_t k) {
     if (stmt.kind == STMT_NEXT) {
         const CompiledExpression& start = *run.stmts[stmt.target - 1].detail.compiled;
         return &start.names[start.target];
+    }
+    if (stmt.kind == STMT_READ) {
+        auto* reference = take_record<NameReference>(run);
+        if (reference == nullptr) return nullptr;
+        reference->hinted = *stmt.detail.read_variable;
+        reference->checked = nullptr;
+        reference->uses = use_none;  // found, and its kind tested as quick_read tests it
+        return reference;
     }
     return &form_of(stmt)->names[k];
 }
@@ -248,7 +264,12 @@ void emit(Quill_run& run, Stream& stream, intptr_t index, const Layout& layout, 
         ops[pc++] = op(layout.form != nullptr ? Code::return_unless_zero : Code::return_from_gosub, index);
         break;
     case STMT_END: ops[pc++] = op(layout.form != nullptr ? Code::end_unless_zero : Code::end, index); break;
-    case STMT_READ: ops[pc++] = op(Code::read, index); break;
+    case STMT_READ: {
+        Instruction in = op(Code::read, index);
+        in.name = base;
+        ops[pc++] = in;
+        break;
+    }
     case STMT_FOR: {
         Instruction start = op(Code::for_start, index);
         start.name = static_cast<uint16_t>(base + layout.form->target);
@@ -412,7 +433,10 @@ void build_stream(Quill_run& run) {
         const Layout layout = lay_out(run, stmt, polls);
         stream->pc_of[i] = pc;
         stream->first_name[i] = names;
-        for (intptr_t k = 0; k < layout.names; ++k) stream->names[names + k] = name_of(run, stmt, k);
+        for (intptr_t k = 0; k < layout.names; ++k) {
+            stream->names[names + k] = name_of(run, stmt, k);
+            if (stream->names[names + k] == nullptr) return;  // out of memory: every statement a record
+        }
         names += layout.names;
         if (layout.form != nullptr && layout.form->rounding_matters) stream->bound.rounding_matters = true;
         emit(run, *stream, i, layout, pc);
@@ -672,10 +696,21 @@ at_end:
 at_finish:
     leave_pending();
     return StreamEnd::finished;
-at_read:
-    if (!quick_read(run, stmts[in->at.statement])) goto give_up_here;
-    pending = -1;  // the read left the context itself
+at_read: {
+    // quick_read with the scalar found with the other names.
+    if (run.data_pointer >= run.data_count) goto give_up_here;
+    const DataItem& item = run.data_items[run.data_pointer];
+    auto* entry = const_cast<Quill_entry*>(found[in->name]);
+    if (item.constant_depth < 0 || context->paren_limit < item.constant_depth ||
+        (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) != 0 || (entry->attr & ATTR_SCALAR) == 0)
+        goto give_up_here;
+    ++run.data_pointer;
+    pending = -1;  // the read leaves the context itself
+    leave_constant(context, item.text, item.text_length, item.constant);
+    run.inner = 0;
+    entry->payload.value = item.constant;
     QUILL_NEXT;
+}
 at_restore:
     run.data_pointer = in->at.target;
     QUILL_NEXT;

@@ -162,6 +162,7 @@ TEST(Stream, FailuresAreTheStatementsOwnWithTheirLinesAndInnerCodes) {
         "goto inside\nfor i = 1 to 3\n$inside\n  x = 1\nnext\n",           // next of a for that never ran
         "for i = 1 to 3\n  y = nothere + 1\nnext\n",                       // a name that is not there
         "for i = 1 to 3\n  read x\nnext\ndata 1, 2\n",                     // out of data
+        "dim q(2)\nfor i = 1 to 2\n  read q\nnext\ndata 1, 2\n",          // a read into an array
         "for i = 1 to 3\n  on i gosub a, b\nnext\nend\n$a\nreturn\n$b\nreturn\n",  // on index out of the list
         "for i = 1 to 3\n  pi = 3\nnext\n",                                // assignment to a constant
         "for r = 1 to 3\n  for i = 1 to 3 / (2 - r)\n  next\nnext\n",      // a limit that fails
