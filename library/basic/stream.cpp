@@ -478,6 +478,20 @@ bool stream_takes(Quill_run& run, Stream& stream, intptr_t index) {
 
 namespace {
 
+// A next's loop, kept in the data instruction after it.
+inline const LoopState& loop_of(const Instruction* next) { return *static_cast<const LoopState*>(next[1].data); }
+
+// execute_next's step without the search: the loop variable is the name its
+// for assigns, found with the others. Null, with nothing changed, when the
+// record must do it.
+[[gnu::always_inline]] inline double* step_loop(const Instruction* next, const Quill_entry* const* found) {
+    const LoopState& loop = loop_of(next);
+    auto* entry = const_cast<Quill_entry*>(found[next->name]);
+    if (loop.variable.name[0] == 0 || entry->attr != loop.attr || (entry->attr & ATTR_SCALAR) == 0) return nullptr;
+    entry->payload.value += loop.step;
+    return &entry->payload.value;
+}
+
 #define QUILL_CODE_VALUE(name) Code::name,
 constexpr Code code_order[] = {QUILL_STREAM_CODES(QUILL_CODE_VALUE)};
 #undef QUILL_CODE_VALUE
@@ -540,6 +554,9 @@ StreamEnd run_stream(Quill_run& run, Stream& stream, intptr_t index, StreamExit&
         ++in;        \
         QUILL_DISPATCH(); \
     }
+// A statement's condition: the value its instructions left, which the
+// context will show.
+#define QUILL_TAKE_CONDITION(VALUE) (pending_value = (VALUE), top = stack, pending = in->at.statement, pending_value)
 #define QUILL_JUMP(target)       \
     {                            \
         in = ops + (target);     \
@@ -609,59 +626,40 @@ at_store_element: {
 }
 at_jump:
     QUILL_JUMP(in->at.target);
-at_jump_if_zero: {
-    const double value = top[-1];
-    top = stack;
-    pending = in->at.statement;
-    pending_value = value;
-    if (value == 0.0) QUILL_JUMP(in->at.target);
+at_jump_if_zero:
+    if (QUILL_TAKE_CONDITION(top[-1])  == 0.0) QUILL_JUMP(in->at.target);
     QUILL_NEXT;
-}
-at_jump_unless_zero: {
-    const double value = top[-1];
-    top = stack;
-    pending = in->at.statement;
-    pending_value = value;
-    if (value != 0.0) QUILL_JUMP(in->at.target);
+at_jump_unless_zero:
+    if (QUILL_TAKE_CONDITION(top[-1])  != 0.0) QUILL_JUMP(in->at.target);
     QUILL_NEXT;
-}
 at_next: {
-    // execute_next without the search: the loop variable is the name its
-    // for assigns, found with the others.
-    const LoopState& loop = *static_cast<const LoopState*>(in[1].data);
-    auto* entry = const_cast<Quill_entry*>(found[in->name]);
-    if (loop.variable.name[0] == 0 || entry->attr != loop.attr || (entry->attr & ATTR_SCALAR) == 0)
-        goto give_up_here;
-    double& variable = entry->payload.value;
-    variable += loop.step;
-    if (!loop_finished(loop, variable)) QUILL_JUMP(in->at.target);
+    double* variable = step_loop(in, found);
+    if (variable == nullptr) goto give_up_here;
+    if (!loop_finished(loop_of(in), *variable)) QUILL_JUMP(in->at.target);
     ++in;  // past the loop's data
     QUILL_NEXT;
 }
 at_next_polled: {
     // The same with the poll before the loop head, whose statement it is,
     // between the step and the head's test (execute_next).
-    const LoopState& loop = *static_cast<const LoopState*>(in[1].data);
-    auto* entry = const_cast<Quill_entry*>(found[in->name]);
-    if (loop.variable.name[0] == 0 || entry->attr != loop.attr || (entry->attr & ATTR_SCALAR) == 0)
-        goto give_up_here;
-    double& variable = entry->payload.value;
-    variable += loop.step;
+    double* variable = step_loop(in, found);
+    if (variable == nullptr) goto give_up_here;
     leave_pending();
     const intptr_t result = poll(context, host_data);
+    const intptr_t head = stmts[in->at.statement].target;
     if (result != 0) {
-        exit.statement = stmts[in->at.statement].target;
+        exit.statement = head;
         exit.result = result;
         return StreamEnd::failed;
     }
-    if (!still_bound(context, bound) || entry->attr != loop.attr) {
+    if (!still_bound(context, bound) || found[in->name]->attr != loop_of(in).attr) {
         // The head finds its variable again and tests it as a record.
         if (!still_bound(context, bound)) bind(run, stream);
-        exit.statement = stmts[in->at.statement].target;
+        exit.statement = head;
         exit.polled = true;
         return StreamEnd::leave;
     }
-    if (!loop_finished(loop, variable)) QUILL_JUMP(in->at.target);
+    if (!loop_finished(loop_of(in), *variable)) QUILL_JUMP(in->at.target);
     ++in;  // past the loop's data
     QUILL_NEXT;
 }
@@ -675,23 +673,13 @@ at_return_from_gosub:
 at_check_gosub_open:
     if (run.gosub_top < 0) goto give_up_here;
     QUILL_NEXT;
-at_return_unless_zero: {
-    const double value = top[-1];
-    top = stack;
-    pending = in->at.statement;
-    pending_value = value;
-    if (value != 0.0) QUILL_JUMP(stream.pc_of[run.gosub_stack[run.gosub_top--]]);
+at_return_unless_zero:
+    if (QUILL_TAKE_CONDITION(top[-1]) != 0.0) QUILL_JUMP(stream.pc_of[run.gosub_stack[run.gosub_top--]]);
     QUILL_NEXT;
-}
-at_end_unless_zero: {
-    const double value = top[-1];
-    top = stack;
-    pending = in->at.statement;
-    pending_value = value;
-    if (value == 0.0) QUILL_NEXT;
+at_end_unless_zero:
+    if (QUILL_TAKE_CONDITION(top[-1]) == 0.0) QUILL_NEXT;
     leave_pending();
     return StreamEnd::finished;
-}
 at_end:
 at_finish:
     leave_pending();
@@ -773,11 +761,8 @@ at_apply_values:
     QUILL_NEXT;
 
 // The four fused forms of a comparison that decides an if (fuse_if).
-#define QUILL_TEST_JUMP(VALUE, AT)                   \
-    top = stack;                                     \
-    pending = (AT).statement;                        \
-    pending_value = VALUE;                           \
-    if (VALUE == 0.0) QUILL_JUMP((AT).target);       \
+#define QUILL_TEST_JUMP(VALUE, AT)                                   \
+    if (QUILL_TAKE_CONDITION(VALUE) == 0.0) QUILL_JUMP((AT).target); \
     QUILL_NEXT;
 #define QUILL_TEST_JUMP_CASES(CODE, KIND)                     \
     at_##CODE##_jump : {                                      \
@@ -810,6 +795,7 @@ at_apply_values:
 #undef QUILL_TEST_JUMP_CASES
 #undef QUILL_TEST_JUMP
 #undef QUILL_JUMP
+#undef QUILL_TAKE_CONDITION
 #undef QUILL_NEXT
 #undef QUILL_CASE
 #undef QUILL_DISPATCH
