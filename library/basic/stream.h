@@ -2,17 +2,18 @@
 //
 // The statements that may run more than once are laid out one after the
 // other as instructions: their compiled expressions, copied in, and the
-// statements' own work (an assignment's store, an if's jump, a next's step
-// and test, goto, gosub, return, read, end) as instructions of the same
-// stream, jumping straight to each other. Names are looked up for the whole
+// statements' own work (an assignment's store, an if's jump, a for's start
+// and a next's step and test, goto, gosub, return, read, restore, end) as
+// instructions of the same stream, jumping straight to each other; with a
+// poll callback, each statement's instructions begin with the poll. Names are looked up for the whole
 // program at once, and again only when a table has changed shape, the host
 // has changed paren_limit or the rounding mode, or another context record
 // was copied into this one.
 //
 // Everything else runs as it always has, statement by statement (run.cpp):
-// a statement that the stream does not hold (a host statement, dim, for,
-// on, a text that has no compiled form, an assignment when the host watches
-// assignments), one whose names are missing or of another kind now, and any
+// a statement that the stream does not hold (a host statement, dim, on,
+// skip, continue, a loop head, a text that has no compiled form, an
+// assignment when the host watches assignments), one whose names are missing or of another kind now, and any
 // statement whose instructions meet something they do not cover (a value
 // that is not finite, an index out of range, a full gosub stack) before
 // they have changed anything: the statement is then run again as a record,
