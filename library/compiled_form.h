@@ -163,6 +163,10 @@ enum class Code : uint8_t {
     // in the data instruction after them, computed once.
     remainder_whole_inverse,
     remainder_value_whole_inverse,
+    // An assignment to a scalar whose value is such a remainder: the
+    // remainder and the store in one (name: the target); the inverse is in
+    // the data instruction after it, at.statement in the one after that.
+    remainder_whole_store,
 };
 
 // emit_tree reaches an operator's other forms by adding the form to its

@@ -246,6 +246,13 @@ void emit(Quill_run& run, Stream& stream, intptr_t index, const Layout& layout, 
     switch (stmt.kind) {
     case STMT_ASSIGN: {
         const CompiledExpression& form = *layout.form;
+        if (form.index_count == 0 && pc - 2 >= first && ops[pc - 2].code == Code::remainder_whole_inverse) {
+            // A running total's usual last step: the remainder and the store.
+            ops[pc - 2].code = Code::remainder_whole_store;
+            ops[pc - 2].name = static_cast<uint16_t>(base + form.target);
+            ops[pc++] = op(Code::data, index);
+            break;
+        }
         Instruction in = op(form.index_count == 0 ? Code::store_scalar : Code::store_element, index);
         in.name = static_cast<uint16_t>(base + form.target);
         in.detail = static_cast<uint8_t>(form.index_count);
@@ -472,7 +479,8 @@ bool stream_takes(Quill_run& run, Stream& stream, intptr_t index) {
     X(return_from_gosub) X(check_gosub_open) X(return_unless_zero) X(end) X(end_unless_zero) X(read)         \
     X(restore) X(finish) QUILL_FOUR(X, less) QUILL_FOUR(X, greater) QUILL_FOUR(X, less_equal)               \
     QUILL_FOUR(X, greater_equal) QUILL_FOUR(X, equal) QUILL_FOUR(X, not_equal) X(apply_values) X(for_start) \
-    X(next_polled) X(remainder_whole_inverse) X(remainder_value_whole_inverse)
+    X(next_polled) X(remainder_whole_inverse) X(remainder_value_whole_inverse) \
+    X(remainder_whole_store)
 #define QUILL_FIVE(X, op) X(op) X(op##_constant) X(op##_value) X(op##_values) X(op##_value_constant)
 #define QUILL_FOUR(X, op) X(op##_jump) X(op##_constant_jump) X(op##_value_jump) X(op##_values_jump)
 
@@ -502,7 +510,7 @@ constexpr bool in_enum_order() {
     return true;
 }
 // A code added to the enum must be added to the list, in its place.
-static_assert(in_enum_order() && std::size(code_order) == static_cast<size_t>(Code::remainder_value_whole_inverse) + 1);
+static_assert(in_enum_order() && std::size(code_order) == static_cast<size_t>(Code::remainder_whole_store) + 1);
 
 }  // namespace
 
@@ -753,6 +761,18 @@ at_remainder_value_whole_inverse:
     ++top;
     ++in;
     QUILL_NEXT;
+at_remainder_whole_store: {
+    double value = top[-1];
+    if (!remainder_by_whole<true>(value, in->constant, in[1].constant)) goto give_up;
+    double* target = assignment_target(const_cast<Quill_entry*>(found[in->name]), ATTR_SCALAR, -1);
+    if (target == nullptr) goto give_up;
+    *target = value;
+    pending = in[2].at.statement;
+    pending_value = value;
+    top = stack;
+    in += 2;  // past the inverse and the statement
+    QUILL_NEXT;
+}
 at_apply_values:
     top[0] = found[in->operand]->payload.value;
     top[1] = found[in->at.target]->payload.value;

@@ -165,6 +165,8 @@ TEST(Stream, FailuresAreTheStatementsOwnWithTheirLinesAndInnerCodes) {
         "dim q(2)\nfor i = 1 to 2\n  read q\nnext\ndata 1, 2\n",          // a read into an array
         "for i = 1 to 3\n  on i gosub a, b\nnext\nend\n$a\nreturn\n$b\nreturn\n",  // on index out of the list
         "for i = 1 to 3\n  pi = 3\nnext\n",                                // assignment to a constant
+        "for i = 1 to 3\n  pi = i % 3\nnext\n",                            // a remainder stored in a constant
+        "for i = 1 to 3\n  x = 1e300 * 1e300 % 7\nnext\n",                 // a remainder of infinity
         "for r = 1 to 3\n  for i = 1 to 3 / (2 - r)\n  next\nnext\n",      // a limit that fails
         "for r = 1 to 3\n  for i = 1 to 3 step 1 / (2 - r)\n  next\nnext\n",  // a step that fails
         "dim q(2)\nfor r = 1 to 3\n  for q = 1 to 2\n  next\nnext\n",        // a loop variable that is an array
