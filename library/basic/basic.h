@@ -199,6 +199,10 @@ struct Quill_run {
     // A restore or skip can move the data pointer back, so an item may be
     // read more than once: only then are data items compiled.
     bool moves_data_pointer;
+    // Whether any statement may run more than once (one inside a loop or
+    // after a label); a program without one runs straight through once and
+    // has no stream.
+    bool repeats;
 
     // The copy that an assignment hook or a handler receives, one per run
     // (a nested run has its own), as long as the longest text it copies.

@@ -190,6 +190,7 @@ intptr_t prepare_statement(Quill_run& run, const char* p) {
     const intptr_t first = run.stmt_count;
     intptr_t result = prepare_keyword_or_assignment(run, p);
     if (result != 0 || !may_repeat) return result;
+    run.repeats = true;
     for (intptr_t i = first; i < run.stmt_count; ++i) {
         result = compile_statement(run, run.stmts[i]);
         if (result != 0) return result;

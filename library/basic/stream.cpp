@@ -399,7 +399,7 @@ void set_stream_enabled(bool enabled) { stream_enabled = enabled; }
 
 void build_stream(Quill_run& run) {
     run.stream = nullptr;
-    if (!stream_enabled) return;
+    if (!stream_enabled || !run.repeats) return;
     const intptr_t count = run.stmt_count;
     const bool polls = run.on_poll != nullptr;
     if (!compile_loop_starts(run)) return;
