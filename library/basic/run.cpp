@@ -328,7 +328,10 @@ intptr_t QUILL_CALL Quill_BASIC(Quill_context* context, Quill_program* program) 
     }
     run.gosub_top = -1;
     run.data_pointer = 0;
-    build_stream(run);
+    if (build_stream(run) != 0) {
+        release_run(run);
+        return code::out_of_memory;
+    }
 
     intptr_t failed = UNSET;
     result = execute(run, &failed);

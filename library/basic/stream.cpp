@@ -9,6 +9,7 @@
 #include "compiled_expression.h"
 #include "instruction_cases.h"
 #include "name_table.h"
+#include "result_codes.h"
 #include "rounding.h"
 
 namespace quill::basic {
@@ -397,12 +398,12 @@ intptr_t statement_at(const Quill_run& run, const Stream& stream, intptr_t pc) {
 
 void set_stream_enabled(bool enabled) { stream_enabled = enabled; }
 
-void build_stream(Quill_run& run) {
+intptr_t build_stream(Quill_run& run) {
     run.stream = nullptr;
-    if (!stream_enabled || !run.repeats) return;
+    if (!stream_enabled || !run.repeats) return 0;
     const intptr_t count = run.stmt_count;
     const bool polls = run.on_poll != nullptr;
-    if (!compile_loop_starts(run)) return;
+    if (!compile_loop_starts(run)) return code::out_of_memory;
     intptr_t op_count = 1;  // the finish
     intptr_t name_count = 0;
     intptr_t in_stream = 0;
@@ -416,10 +417,10 @@ void build_stream(Quill_run& run) {
     }
     // Names are 16 bits in an instruction; so are jump targets and
     // statements in 31 bits.
-    if (in_stream == 0 || name_count > UINT16_MAX || op_count > INT32_MAX || count >= INT32_MAX) return;
+    if (in_stream == 0 || name_count > UINT16_MAX || op_count > INT32_MAX || count >= INT32_MAX) return 0;
 
     auto* stream = take_record<Stream>(run);
-    if (stream == nullptr) return;
+    if (stream == nullptr) return code::out_of_memory;
     std::memset(stream, 0, sizeof *stream);
     const auto size = [](intptr_t n, size_t each) { return static_cast<size_t>(n) * each; };
     stream->ops = static_cast<Instruction*>(take_memory(run, size(op_count, sizeof(Instruction))));
@@ -430,7 +431,7 @@ void build_stream(Quill_run& run) {
     stream->first_code = static_cast<Code*>(take_memory(run, size(count + 1, sizeof(Code))));
     if (stream->ops == nullptr || stream->pc_of == nullptr || stream->first_name == nullptr ||
         stream->names == nullptr || stream->found == nullptr || stream->first_code == nullptr)
-        return;
+        return code::out_of_memory;
     stream->polls = polls;
 
     intptr_t pc = 0;
@@ -442,7 +443,7 @@ void build_stream(Quill_run& run) {
         stream->first_name[i] = names;
         for (intptr_t k = 0; k < layout.names; ++k) {
             stream->names[names + k] = name_of(run, stmt, k);
-            if (stream->names[names + k] == nullptr) return;  // out of memory: every statement a record
+            if (stream->names[names + k] == nullptr) return code::out_of_memory;
         }
         names += layout.names;
         if (layout.form != nullptr && layout.form->rounding_matters) stream->bound.rounding_matters = true;
@@ -459,6 +460,7 @@ void build_stream(Quill_run& run) {
     stream->on = true;
     bind(run, *stream);
     run.stream = stream;
+    return 0;
 }
 
 bool stream_takes(Quill_run& run, Stream& stream, intptr_t index) {

@@ -68,9 +68,9 @@ struct Stream {
 
 // Builds the stream of a prepared and resolved program into the run's
 // memory, or leaves run.stream null when the program has nothing the
-// stream would run faster, or memory runs out (the program then runs as
-// records, exactly as well).
-void build_stream(Quill_run& run);
+// stream would run faster (it then runs as records, exactly as well).
+// Returns 0, or -100 when memory runs out, as preparation does.
+intptr_t build_stream(Quill_run& run);
 
 // Whether the programs this thread runs go through the stream (they do
 // unless told otherwise). Tests and the differential fuzz target run one
