@@ -12,8 +12,10 @@
 // Each program that runs to its end without an injected allocation failure
 // runs again on a fresh context statement by statement, without the
 // instruction stream, and then through the stream without a poll (it
-// ended, so it ends again): all three must leave the host the same codes,
-// line, prints, table and context.
+// ended, so it ends again): all three must leave the host the same codes
+// and line, make the same host calls in the same order (polls, prints,
+// handler codes; the unpolled run without the polls) and leave the same
+// table and context.
 //
 // Options: bytes 0 and 1 the nine flags and the callbacks, byte 2 the stack
 // sizes, byte 3 the statement budget, byte 4 one allocation that fails, byte
@@ -46,7 +48,7 @@ struct Host {
     bool end_fails = false;
     bool deleted = false;          // a handler removed names
     intptr_t handler_code = 0;     // the last nonzero code a handler returned
-    std::string log;               // what print evaluated, and the handlers' codes
+    std::string log;               // the polls, what print evaluated and the handlers' codes, in order
 };
 
 intptr_t handler_result(Host* host, intptr_t code) {
@@ -63,6 +65,7 @@ intptr_t QUILL_CALL on_start(Quill_context*, void* data) {
 
 intptr_t QUILL_CALL on_poll(Quill_context*, void* data) {
     auto* host = static_cast<Host*>(data);
+    host->log += " p";
     return --host->polls_left < 0 ? -900 : 0;
 }
 
@@ -350,8 +353,12 @@ int basic(const uint8_t* data, size_t size) {
         const Observed records = run_again(input, false, true);
         require(stream == records, target, "the stream and the records left the host different things");
         if (code != -900) {
+            // The same host calls in the same order, but for the polls.
             Observed unpolled = run_again(input, true, false);
-            require(unpolled == records, target, "the stream without a poll differs from the records");
+            Observed records_unpolled = records;
+            std::string& log = records_unpolled.log;
+            for (size_t at = log.find(" p"); at != std::string::npos; at = log.find(" p", at)) log.erase(at, 2);
+            require(unpolled == records_unpolled, target, "the stream without a poll differs from the records");
         }
     }
     return 0;
