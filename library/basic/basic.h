@@ -424,24 +424,30 @@ intptr_t execute_return(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_end(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_read(Quill_run& run, const Quill_stmt& stmt);
 
-// The usual read, inline in the execution loop: one scalar that exists,
-// from an item that is one constant (DataItem::constant_depth). True when
-// it is done as execute_read does it; false, with nothing changed, when
-// execute_read must do it.
-[[gnu::always_inline]] inline bool quick_read(Quill_run& run, const Quill_stmt& stmt) {
-    const HintedName* single = stmt.detail.read_variable;
-    if (single == nullptr || run.data_pointer >= run.data_count) return false;
+// The usual read, of one scalar that exists (entry) from an item that is
+// one constant (DataItem::constant_depth).
+// True when it is done as execute_read does it; false, with nothing
+// changed, when execute_read must do it.
+[[gnu::always_inline]] inline bool read_constant(Quill_run& run, Quill_entry* entry) {
+    if (run.data_pointer >= run.data_count) return false;
     const DataItem& item = run.data_items[run.data_pointer];
     Quill_context* context = run.context;
-    if (item.constant_depth < 0 || context->paren_limit < item.constant_depth) return false;
-    Quill_entry* entry = find_hinted(context, *single);
-    if (entry == nullptr || (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) != 0 || (entry->attr & ATTR_SCALAR) == 0)
+    if (item.constant_depth < 0 || context->paren_limit < item.constant_depth ||
+        (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) != 0 || (entry->attr & ATTR_SCALAR) == 0)
         return false;
     ++run.data_pointer;
     leave_constant(context, item.text, item.text_length, item.constant);
     run.inner = 0;
     entry->payload.value = item.constant;
     return true;
+}
+
+// read_constant for a record: the read list's one scalar, found by name.
+[[gnu::always_inline]] inline bool quick_read(Quill_run& run, const Quill_stmt& stmt) {
+    const HintedName* single = stmt.detail.read_variable;
+    if (single == nullptr) return false;
+    Quill_entry* entry = find_hinted(run.context, *single);
+    return entry != nullptr && read_constant(run, entry);
 }
 intptr_t execute_skip(Quill_run& run, const Quill_stmt& stmt);
 intptr_t execute_dim(Quill_run& run, const Quill_stmt& stmt);

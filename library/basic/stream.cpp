@@ -17,20 +17,23 @@ namespace {
 
 thread_local bool stream_enabled = true;
 
-// The statement's compiled form, for the kinds whose text is an expression
-// or an assignment the stream runs.
-const CompiledExpression* form_of(const Quill_stmt& stmt) {
-    switch (stmt.kind) {
+// The kinds whose text is an expression or an assignment that the stream
+// runs from its compiled form (a for's: its start).
+bool text_is_expression(uint8_t kind) {
+    switch (kind) {
     case STMT_ASSIGN:
     case STMT_IF:
     case STMT_BREAK:
     case STMT_RETURN:
     case STMT_END:
-    case STMT_FOR:  // the start's assignment
-        return stmt.detail.compiled;
-    default:
-        return nullptr;
+    case STMT_FOR: return true;
+    default: return false;
     }
+}
+
+// The compiled form of such a text, or null.
+const CompiledExpression* form_of(const Quill_stmt& stmt) {
+    return text_is_expression(stmt.kind) ? stmt.detail.compiled : nullptr;
 }
 
 // The compiled start of the for of a loop: the name it assigns is the loop
@@ -67,16 +70,13 @@ struct Layout {
     bool record;
 };
 
-Layout lay_out(const Quill_run& run, const Quill_stmt& stmt, bool polls) {
+Layout lay_out(const Quill_run& run, const Quill_stmt& stmt) {
     Layout layout{0, 0, nullptr, false};
     if (stmt.kind <= STMT_DATA) return layout;  // passed over without a poll
-    const intptr_t poll = polls ? 1 : 0;
+    const intptr_t poll = run.on_poll != nullptr ? 1 : 0;  // each statement's poll comes first
     const CompiledExpression* form = form_of(stmt);
-    // A text without a compiled form is read each time: a record.
-    if (stmt.text != nullptr && form == nullptr && stmt.kind != STMT_ELSE && stmt.kind != STMT_ENDIF &&
-        stmt.kind != STMT_GOTO && stmt.kind != STMT_GOSUB && stmt.kind != STMT_NEXT && stmt.kind != STMT_READ &&
-        stmt.kind != STMT_RESTORE)
-        layout.record = true;
+    // An expression without a compiled form is read each time: a record.
+    if (stmt.text != nullptr && form == nullptr && text_is_expression(stmt.kind)) layout.record = true;
     if (form != nullptr) {
         layout.form = form;
         layout.names = form->name_count;
@@ -205,7 +205,8 @@ void emit(Quill_run& run, Stream& stream, intptr_t index, const Layout& layout, 
         stream.first_code[index] = Code::stop;  // no instruction of its own to turn off
         return;
     }
-    if (stream.polls) ops[pc++] = op(Code::poll, index);
+    const bool polls = run.on_poll != nullptr;
+    if (polls) ops[pc++] = op(Code::poll, index);
     if (stmt.kind == STMT_RETURN && layout.form != nullptr) ops[pc++] = op(Code::check_gosub_open, index);
     const auto base = static_cast<uint16_t>(stream.first_name[index]);
     if (layout.form != nullptr) {
@@ -295,7 +296,7 @@ void emit(Quill_run& run, Stream& stream, intptr_t index, const Layout& layout, 
     }
     case STMT_NEXT: {
         // The statement after the loop head.
-        Instruction in = op(stream.polls ? Code::next_polled : Code::next, index, stmt.target + 1);
+        Instruction in = op(polls ? Code::next_polled : Code::next, index, stmt.target + 1);
         in.name = base;
         ops[pc++] = in;
         Instruction data{};
@@ -402,7 +403,6 @@ intptr_t build_stream(Quill_run& run) {
     run.stream = nullptr;
     if (!stream_enabled || !run.repeats) return 0;
     const intptr_t count = run.stmt_count;
-    const bool polls = run.on_poll != nullptr;
     if (!compile_loop_starts(run)) return code::out_of_memory;
     intptr_t op_count = 1;  // the finish
     intptr_t name_count = 0;
@@ -410,7 +410,7 @@ intptr_t build_stream(Quill_run& run) {
     // The layouts are computed twice (they are cheap and change nothing)
     // rather than kept.
     for (intptr_t i = 0; i < count; ++i) {
-        const Layout layout = lay_out(run, run.stmts[i], polls);
+        const Layout layout = lay_out(run, run.stmts[i]);
         op_count += layout.ops;
         if (!layout.record && layout.ops > 0) ++in_stream;
         name_count += layout.names;
@@ -432,13 +432,12 @@ intptr_t build_stream(Quill_run& run) {
     if (stream->ops == nullptr || stream->pc_of == nullptr || stream->first_name == nullptr ||
         stream->names == nullptr || stream->found == nullptr || stream->first_code == nullptr)
         return code::out_of_memory;
-    stream->polls = polls;
 
     intptr_t pc = 0;
     intptr_t names = 0;
     for (intptr_t i = 0; i < count; ++i) {
         const Quill_stmt& stmt = run.stmts[i];
-        const Layout layout = lay_out(run, stmt, polls);
+        const Layout layout = lay_out(run, stmt);
         stream->pc_of[i] = pc;
         stream->first_name[i] = names;
         for (intptr_t k = 0; k < layout.names; ++k) {
@@ -694,21 +693,11 @@ at_end:
 at_finish:
     leave_pending();
     return StreamEnd::finished;
-at_read: {
+at_read:
     // quick_read with the scalar found with the other names.
-    if (run.data_pointer >= run.data_count) goto give_up_here;
-    const DataItem& item = run.data_items[run.data_pointer];
-    auto* entry = const_cast<Quill_entry*>(found[in->name]);
-    if (item.constant_depth < 0 || context->paren_limit < item.constant_depth ||
-        (entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) != 0 || (entry->attr & ATTR_SCALAR) == 0)
-        goto give_up_here;
-    ++run.data_pointer;
+    if (!read_constant(run, const_cast<Quill_entry*>(found[in->name]))) goto give_up_here;
     pending = -1;  // the read leaves the context itself
-    leave_constant(context, item.text, item.text_length, item.constant);
-    run.inner = 0;
-    entry->payload.value = item.constant;
     QUILL_NEXT;
-}
 at_restore:
     run.data_pointer = in->at.target;
     QUILL_NEXT;
@@ -731,7 +720,7 @@ at_for_start: {
         exit.result = result;
         return StreamEnd::failed;
     }
-    if (stream.polls) {
+    if (poll != nullptr) {
         // The poll before the loop head.
         const intptr_t polled = poll(context, host_data);
         if (polled != 0) {
@@ -746,7 +735,7 @@ at_for_start: {
         // record.
         bind(run, stream);
         exit.statement = for_index + 1;
-        exit.polled = stream.polls;
+        exit.polled = poll != nullptr;
         return StreamEnd::leave;
     }
     if (loop_finished(*stmts[for_index + 1].detail.loop, entry->payload.value)) QUILL_JUMP(in[1].at.target);
@@ -832,7 +821,7 @@ leave:
     top = stack;
     leave_pending();
     exit.statement = statement;
-    exit.polled = stream.polls;
+    exit.polled = poll != nullptr;
     return StreamEnd::leave;
 }
 

@@ -55,7 +55,6 @@ struct Stream {
     // statements that always run as records, stop for those without
     // instructions of their own (labels, data, endif without a poll).
     Code* first_code;
-    bool polls;  // whether the host polls between statements
 
     // What the names were found under.
     Binding bound;
