@@ -28,7 +28,9 @@ namespace quill {
     // as there are indexes. A finite index truncates into its dimension
     // exactly when it lies strictly between -1 and the dimension; NaN fails
     // that test too, and everything else goes the general way below, which
-    // refuses it as the evaluator does.
+    // refuses it as the evaluator does. (element_index makes the same test;
+    // making it here first also spares the tests of every argument and of
+    // the kind, a few percent of a program that sorts an array.)
     const uintptr_t kind = entry->attr & (ATTR_ARRAY1 | ATTR_ARRAY2);
     if (count == 1 && kind == ATTR_ARRAY1) {
         const double i = arguments[0];
