@@ -31,6 +31,8 @@ plain names: Quill_init, Quill, ...), Microsoft's for instance with
   endif()
   configure_file(${QUILL_PACKAGING_DIR}/windows/README.txt.in ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION . COMPONENT dev)
+  # The license travels with the DLL: whoever ships it passes this file on.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT runtime)
   return()
 endif()
 

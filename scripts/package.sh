@@ -6,7 +6,7 @@
 #   libquill32-3, quill32-jotter                         Debian packages, i386
 #   quill64-VERSION-win64.zip, quill32-VERSION-win32.zip the DLL, its import
 #                                                        library and .def, quill.h,
-#                                                        qlrun.exe, README.txt
+#                                                        qlrun.exe, README.txt, LICENSE.txt
 #
 # and runs lintian on the Debian packages (an error fails the script).
 # Release builds without tests; the build folders are build/package/.
@@ -39,6 +39,8 @@ for argument in "$@"; do
   esac
 done
 
+# What every program's --version prints after its version line.
+license=$'\nCopyright (c) 2026 The Quill developers\nLicense: MIT <https://opensource.org/license/mit>'
 version=$(sed -n 's/^project(Quill VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "package.sh: no version in CMakeLists.txt" >&2; exit 1; }
 say() { echo "== $*"; }
@@ -185,11 +187,11 @@ check_debs() {
   fi
 
   # The programs, as a user starts them (qldesk and parapix answer --version before Qt starts).
-  expect_output "qlrun --version" "qlrun (Quill) $version" qlrun --version
+  expect_output "qlrun --version" "qlrun (Quill) $version$license" qlrun --version
   expect_output "qlrun runs primes.bas" "$(cat "$root/tests/hosts/expected/primes.out")" \
     qlrun /usr/share/doc/qlrun/examples/primes.bas
-  expect_output "qldesk --version" "qldesk (Quill) $version" env -u DISPLAY -u WAYLAND_DISPLAY qldesk --version
-  expect_output "parapix --version" "parapix (Quill) $version" env -u DISPLAY -u WAYLAND_DISPLAY parapix --version
+  expect_output "qldesk --version" "qldesk (Quill) $version$license" env -u DISPLAY -u WAYLAND_DISPLAY qldesk --version
+  expect_output "parapix --version" "parapix (Quill) $version$license" env -u DISPLAY -u WAYLAND_DISPLAY parapix --version
   # Every program and library finds the libraries it links.
   local binary
   for binary in /usr/bin/qlrun /usr/bin/qldesk /usr/bin/parapix /usr/lib/*/jotter/jotter-host \
@@ -236,7 +238,7 @@ check_zips() {
     list=$(python3 -m zipfile -l "$zip" | awk 'NR > 1 { print $1 }')
     echo "$list"
     local file
-    for file in README.txt bin/quill$bits.dll bin/qlrun.exe include/quill.h lib/libquill$bits.dll.a \
+    for file in README.txt LICENSE.txt bin/quill$bits.dll bin/qlrun.exe include/quill.h lib/libquill$bits.dll.a \
                 lib/quill$bits.def lib/cmake/Quill/QuillConfig.cmake; do
       grep -qxF "$name/$file" <<<"$list" || problem "$(basename "$zip") has no $file"
     done

@@ -31,7 +31,7 @@ const char usage_text[] =
     "Exit status: 0 once the window has closed, 1 when Parapix cannot start\n"
     "(no basic_mt.bas, or no context or thread), 2 for a wrong argument.\n";
 
-const char version_text[] = "parapix (Quill) " QUILL_VERSION_TEXT "\n";
+const char version_text[] = "parapix (Quill) " QUILL_VERSION_TEXT "\n" QUILL_LICENSE_TEXT;
 
 }  // namespace
 

@@ -17,7 +17,7 @@ const char* const usage_text =
     "  --version   show qldesk's version\n"
     "Without FILE the field shows the file of the last run.\n";
 
-const char* const version_text = "qldesk (Quill) " QUILL_VERSION_TEXT "\n";
+const char* const version_text = "qldesk (Quill) " QUILL_VERSION_TEXT "\n" QUILL_LICENSE_TEXT;
 
 namespace {
 

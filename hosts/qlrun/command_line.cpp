@@ -23,7 +23,7 @@ const char* const usage_text =
     "\n"
     "Without -s the exit status is 0 after every run, also a failed one.\n";
 
-const char* const version_text = "qlrun (Quill) " QUILL_VERSION_TEXT "\n";
+const char* const version_text = "qlrun (Quill) " QUILL_VERSION_TEXT "\n" QUILL_LICENSE_TEXT;
 
 namespace {
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * quill.h - the whole public interface of the Quill library.
  *

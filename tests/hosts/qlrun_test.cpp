@@ -175,9 +175,11 @@ TEST_F(Qlrun, RunsTheFileNamedOnItsCommandLine) {
         EXPECT_TRUE(exited_with(help.status, 0));
     }
 
-    // The version is the one project() names.
+    // The version is the one project() names; the license follows it.
     Outcome version = run({"--version"});
-    EXPECT_EQ(version.output, "qlrun (Quill) " QUILL_PROJECT_VERSION "\n");
+    EXPECT_EQ(version.output, "qlrun (Quill) " QUILL_PROJECT_VERSION "\n"
+                              "Copyright (c) 2026 The Quill developers\n"
+                              "License: MIT <https://opensource.org/license/mit>\n");
     EXPECT_TRUE(exited_with(version.status, 0));
 }
 

@@ -45,6 +45,10 @@ check 0 "$usage" "" --help
 check 0 "$usage" "" -h
 check 0 "$usage" "" -platform offscreen --help
 check 0 "parapix (Quill) $version" "" --version
+# The license line follows the version, as on Debian's own tools.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$parapix" --version |
+    grep -qxF 'License: MIT <https://opensource.org/license/mit>' ||
+    { echo "parapix --version names no MIT license" >&2; failed=1; }
 check 2 "" "parapix: unknown argument basic_mt.bas" -platform offscreen basic_mt.bas
 check 2 "" "parapix: unknown argument --threads" --platform offscreen --threads
 # The usage follows the refusal.
