@@ -3,12 +3,19 @@
 #include "dialog.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QPointer>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -73,19 +80,81 @@ void place_beside(QWidget* window, const QWidget* owner) {
     if (window == nullptr || owner == nullptr || !owner->isVisible()) return;
     const QScreen* screen = owner->screen();
     if (screen == nullptr) return;
-    // A window just shown has no frame from the window manager yet: it will
-    // get one like the owner's.
     const QRect owner_frame = owner->frameGeometry();
-    QSize frame = window->frameGeometry().size();
-    if (frame == window->size())
-        frame += owner_frame.size() - owner->size();
-    window->move(position_beside(owner_frame, frame, screen->availableGeometry()));
+    QRect frame = window->frameGeometry();
+    QPoint position = position_beside(owner_frame, frame.size(), screen->availableGeometry());
+    if (frame.size() == window->size()) {
+        // A window just shown has no frame from the window manager yet: it
+        // will get one like the owner's, around the client area that is
+        // placed now.
+        QSize decoration = owner_frame.size() - owner->size();
+        position = position_beside(owner_frame, frame.size() + decoration,
+                                   screen->availableGeometry()) +
+                   (owner->geometry().topLeft() - owner_frame.topLeft());
+    }
+    window->move(position);
+}
+
+namespace {
+
+// Activates its target once the window it watches is on the screen; it goes
+// then, or after a while when the window never comes.
+class ActivateOnExpose final : public QObject {
+public:
+    ActivateOnExpose(QWindow* watched, QWidget* target) : QObject(watched), target_(target) {
+        watched->installEventFilter(this);
+        QTimer::singleShot(2000, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            // After the window's own request, which it makes as it appears.
+            QTimer::singleShot(0, target_, [target = target_] {
+                if (target != nullptr && target->isVisible()) target->activateWindow();
+            });
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> target_;
+};
+
+}  // namespace
+
+void activate_over_new_windows(QWidget* window) {
+    if (window == nullptr || !window->isVisible()) return;
+    window->activateWindow();
+    for (QWindow* other : QGuiApplication::topLevelWindows()) {
+        if (other == window->windowHandle() || !other->isVisible() || other->isExposed()) continue;
+        new ActivateOnExpose(other, window);
+    }
+}
+
+void fit_caption(QMessageBox* box) {
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    if (grid == nullptr) return;
+    // Title bars draw their text larger and bolder than the dialog's; the
+    // window icon and three buttons take about another 100 pixels.
+    QFont title_font = box->font();
+    title_font.setBold(true);
+    if (title_font.pointSizeF() > 0) title_font.setPointSizeF(title_font.pointSizeF() * 1.2);
+    int width = QFontMetrics(title_font).horizontalAdvance(box->windowTitle()) + 100;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 QMessageBox::StandardButton message_box(QWidget* owner, const QString& text,
                                         const QString& caption, QMessageBox::Icon icon,
-                                        QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, caption, text, buttons, owner);
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton default_button) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(icon, caption, shown, buttons, owner);
+    if (default_button != QMessageBox::NoButton) box.setDefaultButton(default_button);
     if (buttons & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
     else if (buttons & QMessageBox::No) box.setEscapeButton(QMessageBox::No);
     int answer = box.exec();

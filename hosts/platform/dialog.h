@@ -61,10 +61,22 @@ QPoint position_beside(const QRect& owner_frame, const QSize& frame_size,
 // on the owner's screen. Nothing happens while the owner is hidden.
 void place_beside(QWidget* window, const QWidget* owner);
 
+// Makes window the active one, also over windows that were shown a moment
+// ago and are not on the screen yet: such a window takes the activation it
+// asked for when it appears, so window asks again then.
+void activate_over_new_windows(QWidget* window);
+
+// Widens a message box not yet shown so that the window manager's title bar
+// (its icon and buttons beside the text) shows the whole caption.
+void fit_caption(QMessageBox* box);
+
 // A modal message box; gives the button that closed it (Cancel or No for
-// the close box, as the system's message boxes do).
-QMessageBox::StandardButton message_box(QWidget* owner, const QString& text,
-                                        const QString& caption, QMessageBox::Icon icon,
-                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+// the close box, as the system's message boxes do). Line ends written the
+// Windows way ("\r\n") show, and reach screen readers, as plain line ends.
+// default_button is what Enter presses (the first button without one).
+QMessageBox::StandardButton message_box(
+    QWidget* owner, const QString& text, const QString& caption, QMessageBox::Icon icon,
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton);
 
 }  // namespace quill::platform

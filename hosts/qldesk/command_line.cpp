@@ -2,7 +2,6 @@
 
 #include "command_line.h"
 
-#include <string_view>
 
 #include "quill_version.h"
 
@@ -30,12 +29,11 @@ CommandLine usage_error(std::string problem) {
 
 }  // namespace
 
-CommandLine parse_command_line(int argc, const char* const* argv) {
+CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     CommandLine line;
     bool file_named = false;
     bool options_ended = false;
-    for (int index = 1; index < argc; ++index) {
-        std::string_view argument = argv[index];
+    for (const std::string& argument : arguments) {
         // A lone "-" is no option here: it can only be a file of that name.
         bool is_option = !options_ended && argument.size() > 1 && argument[0] == '-';
         if (is_option && argument == "--") {
@@ -47,7 +45,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         } else if (is_option && argument == "--version") {
             line.action = CommandLine::Action::version;
         } else if (is_option) {
-            return usage_error("unknown option " + std::string(argument));
+            return usage_error("unknown option " + argument);
         } else if (file_named) {
             return usage_error("more than one file named");
         } else {

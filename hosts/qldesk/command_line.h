@@ -1,9 +1,10 @@
-// command_line.h - qldesk's options: --run, --help, --version and one file name. Qt has
-// taken its own options (-platform, ...) out of the arguments before these
-// are read.
+// command_line.h - qldesk's options: --run, --help, --version and one file
+// name. They are read before Qt starts, Qt's own options (-platform, ...)
+// left out, so that a wrong one is refused without a display.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qldesk {
 
@@ -19,6 +20,7 @@ struct CommandLine {
     std::string problem;  // what was wrong, for usage_error
 };
 
-CommandLine parse_command_line(int argc, const char* const* argv);
+// The arguments after the program's name, Qt's own options left out.
+CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
 }  // namespace qldesk
