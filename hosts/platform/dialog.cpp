@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QScreen>
 #include <QSpacerItem>
@@ -29,7 +30,9 @@ QFont dialog_font() {
 
 bool load_japanese_qt_texts(QCoreApplication& application) {
     // The dialogs are Japanese whatever the system's locale says, so the
-    // locale is not asked. The translator lives as long as the application.
+    // locale is not asked: Qt's names of file types, say, follow the
+    // default locale. The translator lives as long as the application.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     auto* translator = new QTranslator(&application);
     if (!translator->load(QStringLiteral("qtbase_ja"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -110,9 +113,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
             // After the window's own request, which it makes as it appears.
-            QTimer::singleShot(0, target_, [target = target_] {
-                if (target != nullptr && target->isVisible()) target->activateWindow();
-            });
+            if (QWidget* target = target_.data())
+                QTimer::singleShot(0, target, [target] {
+                    if (target->isVisible()) target->activateWindow();
+                });
             watched->removeEventFilter(this);
             deleteLater();
         }

@@ -19,8 +19,8 @@ namespace quill::platform {
 QFont dialog_font();
 
 // Installs Qt's own Japanese texts (standard buttons, file dialogs, context
-// menus) into the application, so that they speak the language of the rest
-// of the dialogs. Gives false when the translation files are not installed;
+// menus) into the application and makes Japanese the default locale, so
+// that they speak the language of the rest of the dialogs. Gives false when the translation files are not installed;
 // Qt's texts then stay English.
 bool load_japanese_qt_texts(QCoreApplication& application);
 

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSettings>
 #include <QUrl>
 
@@ -124,14 +125,17 @@ std::unique_ptr<QFileDialog> make_browse_dialog(QWidget* parent, const QString& 
     dialog->setViewMode(QFileDialog::Detail);
     dialog->setProxyModel(new JapaneseFileColumns(dialog.get()));
     // Wide enough for the name and for the size, type and date in full.
-    dialog->resize(760, 440);
+    dialog->resize(900, 460);
     if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
         list->header()->setSectionResizeMode(QHeaderView::Interactive);
-        list->header()->resizeSection(0, 300);
-        list->header()->resizeSection(1, 90);
-        list->header()->resizeSection(2, 170);
+        list->header()->resizeSection(0, 250);
+        list->header()->resizeSection(1, 80);
+        list->header()->resizeSection(2, 200);
         list->header()->setStretchLastSection(true);
     }
+    // The places on the left with their whole names ("コンピュータ").
+    if (auto* splitter = dialog->findChild<QSplitter*>(QStringLiteral("splitter")))
+        splitter->setSizes({130, 770});
     if (!last_name.isEmpty()) dialog->selectFile(last_name);
     return dialog;
 }

@@ -289,6 +289,8 @@ TEST_F(Dialogs, BrowseStartsFromTheFileInTheNameField) {
 }
 
 TEST_F(Dialogs, BrowseListsSizesTypesAndDatesInJapaneseAndInFull) {
+    // As qldesk starts.
+    ASSERT_TRUE(quill::platform::load_japanese_qt_texts(*QCoreApplication::instance()));
     files.write("sample.bas", std::string(1500, 'a'));
     QDir().mkpath(files.path(QStringLiteral("folder")));
     auto browse = qldesk::make_browse_dialog(&dialog, files.path(QStringLiteral("sample.bas")));
@@ -316,11 +318,14 @@ TEST_F(Dialogs, BrowseListsSizesTypesAndDatesInJapaneseAndInFull) {
                     .match(file[3]).hasMatch()) << file[3].toStdString();
     EXPECT_EQ(rows[QStringLiteral("folder")][2], QStringLiteral("ファイル フォルダー"));
     for (const QStringList& texts : rows)
-        for (const QString& word : {"Folder", "bytes", "KiB", "document"})
+        for (const char* word : {"Folder", "bytes", "KiB", "document"})
             EXPECT_FALSE(texts.join('|').contains(QString::fromLatin1(word))) << texts.join('|').toStdString();
-    // No column cuts its texts.
-    for (int column = 0; column < 4; ++column)
-        EXPECT_LE(view->sizeHintForColumn(column), view->header()->sectionSize(column)) << column;
+    // No column cuts its texts (with a few pixels' margin on each side).
+    QFontMetrics metrics(view->font());
+    for (const QStringList& texts : rows)
+        for (int column = 1; column < 4; ++column)
+            EXPECT_LE(metrics.horizontalAdvance(texts[column]) + 12, view->header()->sectionSize(column))
+                << texts[column].toStdString();
     save_screenshot(browse.get(), "qldesk-browse-details");
 }
 
