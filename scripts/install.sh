@@ -20,7 +20,7 @@ base=(
   # The GUI hosts: Qt 6 Widgets in both widths (jotter is also built for
   # i386), Qt's own texts in Japanese, the Japanese dialog font, and a
   # virtual X display with a window manager and the tools that the
-  # end-to-end tests use to type, click, read window frames (xprop) and
+  # end-to-end tests use to type, click, read window frames (xprop, xwininfo) and
   # take screenshots.
   qt6-base-dev qt6-base-dev:i386 libgl-dev qt6-translations-l10n
   fonts-ipafont-gothic

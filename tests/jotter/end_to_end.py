@@ -44,8 +44,13 @@ def find_window(name, timeout=30):
 
 
 def geometry(window):
-    values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+    """The client area on the screen. (xwininfo, since xdotool counts a
+    window manager's frame offset twice.)"""
+    said = dict(line.strip().split(":", 1) for line in
+                subprocess.run(["xwininfo", "-id", window], check=True, capture_output=True,
+                               text=True).stdout.splitlines() if ":" in line)
+    return (int(said["Absolute upper-left X"]), int(said["Absolute upper-left Y"]),
+            int(said["Width"]), int(said["Height"]))
 
 
 def click(window, units, button="1"):

@@ -81,13 +81,18 @@ grep -q "unknown option --bogus" "$scratch/refused.txt" || fail "an unknown opti
 start_window_manager "$scratch" "$output/openbox.log" || fail "no window manager"
 
 # A window's frame as the window manager drew it (title bar and borders
-# around the client area that xdotool gives): X Y WIDTH HEIGHT.
+# around the client area): X Y WIDTH HEIGHT. The client area comes from
+# xwininfo, since xdotool counts the frame's offset twice.
 frame() {
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    local extents left right top bottom
+    local info x y w h extents left right top bottom
+    info=$(xwininfo -id "$1")
+    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    w=$(sed -n 's/.*Width: *//p' <<<"$info")
+    h=$(sed -n 's/.*Height: *//p' <<<"$info")
     extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
     IFS=, read -r left right top bottom <<<"${extents:-0,0,0,0}"
-    echo "$((X - left)) $((Y - top)) $((WIDTH + left + right)) $((HEIGHT + top + bottom))"
+    echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
 }
 # Whether two windows' frames overlap.
 overlap() {
