@@ -4,7 +4,8 @@
 # pause box (which opens beside the main dialog, frames apart) with the
 # mouse, running it again and stopping it from the pause box, naming a
 # missing file, running a program that opens the console (beside the dialog,
-# which is active again, so Enter runs it again), choosing
+# which is active again, so Enter runs it again), declining 変数の削除 with
+# Enter, choosing
 # files with 参照 by keyboard and with the Open button and running them,
 # dragging a file from another window onto the name field and running it,
 # closing with "終了", and starting again with the dialog active, the last
@@ -231,6 +232,19 @@ done
     fail "two runs with Enter wrote: $(cat "$scratch/runs.txt" 2>/dev/null)"
 active_is "$main" || fail "the main dialog is not active after the second run"
 
+# 3b. 変数の削除 asks first, and Enter answers いいえ: nothing is deleted, so
+#     no message follows.
+click_at "$main" $((73 * main_width / 257)) "$buttons_y"
+question=$(visible_report)
+[ -n "$question" ] || fail "変数の削除 asked nothing"
+sleep 0.3
+import -window root "$output/e2e-delete-question.png"
+active_is "$question" || fail "the question is not active"
+xdotool key Return
+report_gone || fail "Enter did not answer the question"
+sleep 0.5
+[ -z "$(report_windows)" ] || fail "Enter deleted the variables"
+
 # 4. 参照 by keyboard: the path typed into the file dialog and Enter, then
 #    Enter in the main dialog runs the file.
 browse_x=$((231 * main_width / 257))
@@ -323,9 +337,15 @@ end_qldesk
 pid=$!
 main=$(visible "$main_title")
 [ -n "$main" ] || fail "the main dialog did not open again"
+graphics=$(visible "$report_title")
 active_is "$main" || fail "the main dialog is not active at start"
 [ "$(name_field_text)" = "$scratch/dropped.bas" ] || fail "the last file was not kept"
 xdotool key Return
 answer_pause "dropped"
+# The graphics window's menu speaks the language of the rest.
+xdotool mousemove --window "$graphics" 100 100 sleep 0.2 click 3
+sleep 0.5
+import -window root "$output/e2e-graphics-menu.png"
+xdotool key Escape
 end_qldesk
 echo "PASS"
