@@ -20,7 +20,8 @@
 #include <cstdio>
 
 #include "dialog.h"
-#include "host_command_line.h"
+#include "host_usage.h"
+#include "host_options.h"
 #include "jotter.h"
 #include "qt_options.h"
 
@@ -77,17 +78,16 @@ void show_error(const QString& text) {
 int main(int argc, char** argv) {
     // The arguments are read before Qt starts, so that --help, --version and
     // a wrong option need no display.
-    jotter::HostCommandLine line =
-        jotter::parse_host_command_line(quill::platform::arguments_without_qt_options(argc, argv));
+    using Action = quill::host::HostOptions::Action;
+    quill::host::HostOptions line = quill::host::parse_host_options(
+        quill::platform::arguments_without_qt_options(argc, argv), {}, "library");
     switch (line.action) {
-    case jotter::HostCommandLine::Action::help: std::fputs(jotter::host_usage_text, stdout); return 0;
-    case jotter::HostCommandLine::Action::version:
-        std::fputs(jotter::host_version_text, stdout);
-        return 0;
-    case jotter::HostCommandLine::Action::usage_error:
+    case Action::help: std::fputs(jotter::host_usage_text, stdout); return 0;
+    case Action::version: std::fputs(jotter::host_version_text, stdout); return 0;
+    case Action::usage_error:
         std::fprintf(stderr, "jotter-host: %s\n%s", line.problem.c_str(), jotter::host_usage_text);
         return 2;
-    case jotter::HostCommandLine::Action::open: break;
+    case Action::open: break;
     }
 
     QApplication application(argc, argv);
@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
     // The program does this, not the library: a library must not change the
     // texts of the program that loads it.
     quill::platform::load_japanese_qt_texts(application);
-    QString library_path = !line.library.empty()
-                               ? QString::fromLocal8Bit(line.library.c_str())
+    QString library_path = !line.name.empty()
+                               ? QString::fromLocal8Bit(line.name.c_str())
                                : QApplication::applicationDirPath() + "/libjotter.so";
 
     // The library stays loaded for the life of the process: its dialog

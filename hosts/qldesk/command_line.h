@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host_options.h"
+
 namespace qldesk {
 
 extern const char* const usage_text;
@@ -13,7 +15,7 @@ extern const char* const usage_text;
 extern const char* const version_text;
 
 struct CommandLine {
-    enum class Action { open, help, version, usage_error };
+    using Action = quill::host::HostOptions::Action;
     Action action = Action::open;
     bool run_at_start = false;
     std::string file;     // empty when none was named
