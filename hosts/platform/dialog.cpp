@@ -2,6 +2,7 @@
 
 #include "dialog.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
@@ -113,9 +114,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
             // After the window's own request, which it makes as it appears.
+            // A message box that has opened over the target meanwhile keeps
+            // the keyboard.
             if (QWidget* target = target_.data())
                 QTimer::singleShot(0, target, [target] {
-                    if (target->isVisible()) target->activateWindow();
+                    QWidget* modal = QApplication::activeModalWidget();
+                    if (modal != nullptr) modal->activateWindow();
+                    else if (target->isVisible()) target->activateWindow();
                 });
             watched->removeEventFilter(this);
             deleteLater();
