@@ -80,23 +80,40 @@ QPoint position_beside(const QRect& owner_frame, const QSize& frame_size,
     return {x, y};
 }
 
-void place_beside(QWidget* window, const QWidget* owner) {
+SideBySide positions_side_by_side(const QRect& owner_frame, const QSize& frame_size,
+                                  const QRect& available) {
+    QPoint beside = position_beside(owner_frame, frame_size, available);
+    if (!QRect(beside, frame_size).intersects(owner_frame)) return {beside, owner_frame.topLeft()};
+    constexpr int gap = 8;
+    int x = owner_frame.left() + (owner_frame.width() - frame_size.width()) / 2;
+    x = std::clamp(x, available.left(),
+                   std::max(available.left(), available.right() + 1 - frame_size.width()));
+    QPoint window(x, available.top());
+    int owner_y = std::min(available.top() + frame_size.height() + gap,
+                           std::max(available.top(), available.bottom() + 1 - owner_frame.height()));
+    return {window, QPoint(owner_frame.left(), owner_y)};
+}
+
+void place_beside(QWidget* window, QWidget* owner, bool owner_may_move) {
     if (window == nullptr || owner == nullptr || !owner->isVisible()) return;
     const QScreen* screen = owner->screen();
     if (screen == nullptr) return;
     const QRect owner_frame = owner->frameGeometry();
-    QRect frame = window->frameGeometry();
-    QPoint position = position_beside(owner_frame, frame.size(), screen->availableGeometry());
-    if (frame.size() == window->size()) {
-        // A window just shown has no frame from the window manager yet: it
-        // will get one like the owner's, around the client area that is
-        // placed now.
-        QSize decoration = owner_frame.size() - owner->size();
-        position = position_beside(owner_frame, frame.size() + decoration,
-                                   screen->availableGeometry()) +
-                   (owner->geometry().topLeft() - owner_frame.topLeft());
+    QSize frame = window->frameGeometry().size();
+    // A window just shown has no frame from the window manager yet: it will
+    // get one like the owner's, around the client area that is placed now.
+    QPoint client_offset;
+    if (frame == window->size()) {
+        frame += owner_frame.size() - owner->size();
+        client_offset = owner->geometry().topLeft() - owner_frame.topLeft();
     }
-    window->move(position);
+    const QRect available = screen->availableGeometry();
+    SideBySide places = owner_may_move
+                            ? positions_side_by_side(owner_frame, frame, available)
+                            : SideBySide{position_beside(owner_frame, frame, available),
+                                         owner_frame.topLeft()};
+    if (places.owner != owner_frame.topLeft()) owner->move(places.owner);
+    window->move(places.window + client_offset);
 }
 
 namespace {

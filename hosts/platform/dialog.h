@@ -57,9 +57,22 @@ Control* make_control(QWidget* dialog, const DialogUnits& units, int id, QRect d
 QPoint position_beside(const QRect& owner_frame, const QSize& frame_size,
                        const QRect& available);
 
+// Where a window and its owner go (frames) so that neither covers the
+// other: the window beside the owner where there is room (position_beside,
+// the owner stays); on a screen too small for that, the window at the top
+// of the screen, centred over the owner, and the owner right below it.
+struct SideBySide {
+    QPoint window;
+    QPoint owner;
+};
+SideBySide positions_side_by_side(const QRect& owner_frame, const QSize& frame_size,
+                                  const QRect& available);
+
 // Moves a shown top-level window beside its owner (see position_beside),
-// on the owner's screen. Nothing happens while the owner is hidden.
-void place_beside(QWidget* window, const QWidget* owner);
+// on the owner's screen. Nothing happens while the owner is hidden. With
+// owner_may_move, the owner makes room on a small screen
+// (positions_side_by_side).
+void place_beside(QWidget* window, QWidget* owner, bool owner_may_move = false);
 
 // Makes window the active one, also over windows that were shown a moment
 // ago and are not on the screen yet: such a window takes the activation it

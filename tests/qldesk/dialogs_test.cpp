@@ -401,6 +401,28 @@ TEST(PositionBeside, GoesWhereItCoversNothingOfTheOwner) {
         EXPECT_EQ(quill::platform::position_beside(c.owner, box, screen), c.expected) << c.where;
 }
 
+TEST(PositionBeside, TheOwnerMakesRoomOnAScreenTooSmallForBoth) {
+    // The console (650 x 430 with its frame) beside a centred main dialog.
+    const QSize console(650, 430);
+    const QRect dialog(287, 340, 450, 90);
+    struct {
+        const char* where;
+        QRect screen;
+        QPoint window, owner;
+    } cases[] = {
+        {"below, the dialog stays", QRect(0, 0, 1280, 1024), QPoint(187, 438), QPoint(287, 340)},
+        {"at the top, the dialog below it", QRect(0, 0, 1024, 768), QPoint(187, 0), QPoint(287, 438)},
+        {"a screen too small for both: the dialog stays whole", QRect(0, 0, 800, 480),
+         QPoint(150, 0), QPoint(287, 390)},
+    };
+    for (const auto& c : cases) {
+        quill::platform::SideBySide places =
+            quill::platform::positions_side_by_side(dialog, console, c.screen);
+        EXPECT_EQ(places.window, c.window) << c.where;
+        EXPECT_EQ(places.owner, c.owner) << c.where;
+    }
+}
+
 TEST_F(Dialogs, SettingsAndTheLastFileAreKeptBetweenLaunches) {
     QTemporaryDir scratch;
     QSettings store(scratch.filePath(QStringLiteral("qldesk.conf")), QSettings::IniFormat);

@@ -127,9 +127,10 @@ void ConsoleWindow::take_change() {
         follow_modal_dialog();
         show();
         // Beside the main dialog, whose buttons and latest output both stay
-        // in view; later the console stays where the person put it.
+        // in view (the dialog moves down on a screen too small for both
+        // side by side); later the console stays where the person put it.
         if (!placed_ && owner_ != nullptr) {
-            quill::platform::place_beside(this, owner_);
+            quill::platform::place_beside(this, owner_, true);
             placed_ = true;
         }
         raise();
