@@ -1,4 +1,5 @@
-// dialog.cpp - the dialog font, dialog units and message boxes.
+// dialog.cpp - the dialog font, dialog units, placement beside an owner,
+// activation over windows still appearing, and message boxes.
 
 #include "dialog.h"
 

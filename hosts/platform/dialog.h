@@ -1,5 +1,7 @@
-// dialog.h - what the hosts' dialogs share: the dialog font, positions given
-// in dialog units, and message boxes with a caption, an icon and buttons.
+// dialog.h - what the hosts' dialogs share: the dialog font and Qt's texts
+// in Japanese, positions given in dialog units, windows placed beside their
+// owner and activated over new ones, and message boxes with a caption, an
+// icon and buttons.
 #pragma once
 
 #include <QFont>
