@@ -1,5 +1,7 @@
 # matrix.bas - two-dimensional arrays and brace blocks.
-# Between braces a statement may spread over several lines.
+# Between braces a statement may spread over several lines. Brace blocks
+# are qlrun's: run this file with qlrun (scripts/run-example.sh matrix);
+# qldesk and the other hosts read every line as a statement of its own.
 # Initial values fill an array with its first index running fastest.
 
 # a has 2 rows and 3 columns:  1 2 3

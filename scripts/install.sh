@@ -20,10 +20,11 @@ base=(
   # The GUI hosts: Qt 6 Widgets in both widths (jotter is also built for
   # i386), Qt's own texts in Japanese, the Japanese dialog font, and a
   # virtual X display with a window manager and the tools that the
-  # end-to-end tests use to type, click and take screenshots.
+  # end-to-end tests use to type, click, read window frames (xprop, xwininfo) and
+  # take screenshots.
   qt6-base-dev qt6-base-dev:i386 libgl-dev qt6-translations-l10n
   fonts-ipafont-gothic
-  xvfb xauth xdotool imagemagick libx11-dev openbox
+  xvfb xauth xdotool imagemagick libx11-dev openbox x11-utils
   # The Windows builds (presets win64 and win32): MinGW-w64 with POSIX
   # threads, and Wine to run the 64-bit tests.
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64

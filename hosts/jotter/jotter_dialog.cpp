@@ -84,10 +84,14 @@ private:
     }
 
     void enable_controls(ControlStates states) override {
+        bool source_back = states.source && !source_->isEnabled();
         source_->setEnabled(states.source);
         output_->setEnabled(states.output);
         run_->setEnabled(states.run);
         stop_->setEnabled(states.stop);
+        // Disabled for the run, the field lost the keyboard focus: the next
+        // line is typed where the last one was.
+        if (source_back) source_->setFocus();
     }
 
     // The run thread's only way onto this thread; calls still queued when

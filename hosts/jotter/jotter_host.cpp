@@ -3,9 +3,10 @@
 // main window as the owner and runs the event loop, with Qt's own texts in
 // Japanese. Closing the main window closes the dialog first, through the
 // dialog's own close protocol, so a run in progress is stopped before
-// anything goes.
+// anything goes; and the dialog closed by itself (a window manager's close
+// box) ends the program, since it is all there is to use.
 //
-//   jotter-host [path of libjotter.so]    (default: the one beside it)
+//   jotter-host [--help | --version] [path of libjotter.so]    (default: the one beside it)
 
 #include <dlfcn.h>
 
@@ -16,8 +17,13 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cstdio>
+
 #include "dialog.h"
+#include "host_usage.h"
+#include "host_options.h"
 #include "jotter.h"
+#include "qt_options.h"
 
 namespace {
 
@@ -32,13 +38,18 @@ public:
         layout->addWidget(new QLabel(QStringLiteral("Jotter: %1").arg(library_path), this));
         resize(420, 80);
     }
+    // The dialog, a child, goes with this window: it must not close it then.
+    ~MainWindow() override {
+        if (jotter_ != nullptr) QObject::disconnect(jotter_, nullptr, this, nullptr);
+    }
 
-    // Watches the dialog so that closing this window closes it first.
+    // Watches the dialog so that closing this window closes it first, and
+    // that this window goes with the dialog.
     void own(QWidget* jotter) {
         jotter_ = jotter;
         QObject::connect(jotter, &QObject::destroyed, this, [this] {
             jotter_ = nullptr;
-            if (closing_) close();
+            close();
         });
     }
 
@@ -51,13 +62,11 @@ protected:
         // The dialog may have to stop a run first; this window closes once
         // the dialog is gone.
         event->ignore();
-        closing_ = true;
         jotter_->close();
     }
 
 private:
     QWidget* jotter_ = nullptr;
-    bool closing_ = false;
 };
 
 void show_error(const QString& text) {
@@ -67,13 +76,28 @@ void show_error(const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The arguments are read before Qt starts, so that --help, --version and
+    // a wrong option need no display.
+    using Action = quill::host::HostOptions::Action;
+    quill::host::HostOptions line = quill::host::parse_host_options(
+        quill::platform::arguments_without_qt_options(argc, argv), {}, "library");
+    switch (line.action) {
+    case Action::help: std::fputs(jotter::host_usage_text, stdout); return 0;
+    case Action::version: std::fputs(jotter::host_version_text, stdout); return 0;
+    case Action::usage_error:
+        std::fprintf(stderr, "jotter-host: %s\n%s", line.problem.c_str(), jotter::host_usage_text);
+        return 2;
+    case Action::open: break;
+    }
+
     QApplication application(argc, argv);
     // Qt's own texts (the fields' context menus) in the dialog's language.
     // The program does this, not the library: a library must not change the
     // texts of the program that loads it.
     quill::platform::load_japanese_qt_texts(application);
-    QString library_path = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QApplication::applicationDirPath() + "/libjotter.so";
+    QString library_path = !line.name.empty()
+                               ? QString::fromLocal8Bit(line.name.c_str())
+                               : QApplication::applicationDirPath() + "/libjotter.so";
 
     // The library stays loaded for the life of the process: its dialog
     // lives in the event loop until the very end.

@@ -9,10 +9,12 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "app.h"
 #include "dialog.h"
+#include "qt_options.h"
 #include "quill_version.h"
 
 namespace {
@@ -36,9 +38,10 @@ const char version_text[] = "parapix (Quill) " QUILL_VERSION_TEXT "\n" QUILL_LIC
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --help and --version are answered before Qt starts, so that they need no display.
-    for (int index = 1; index < argc; ++index) {
-        std::string_view argument = argv[index];
+    // The arguments are read before Qt starts, so that --help, --version and
+    // a wrong argument need no display. Qt's own options are left to Qt.
+    std::vector<std::string> arguments = quill::platform::arguments_without_qt_options(argc, argv);
+    for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h") {
             std::fputs(usage_text, stdout);
             return 0;
@@ -48,16 +51,13 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-
-    QApplication application(argc, argv);
-    // Qt has taken its own options out of argv by now: whatever is left is
-    // not for Parapix. (Qt also takes "--platform", so a double dash alone
-    // does not tell a wrong argument before Qt has looked.)
-    if (argc > 1) {
-        std::fprintf(stderr, "parapix: unknown argument %s\n", argv[1]);
+    if (!arguments.empty()) {
+        std::fprintf(stderr, "parapix: unknown argument %s\n", arguments.front().c_str());
         std::fputs(usage_text, stderr);
         return 2;
     }
+
+    QApplication application(argc, argv);
     quill::platform::load_japanese_qt_texts(application);
     return parapix::run_parapix();
 }

@@ -2,8 +2,6 @@
 
 #include "command_line.h"
 
-#include <string_view>
-
 #include "quill_version.h"
 
 namespace qldesk {
@@ -19,44 +17,17 @@ const char* const usage_text =
 
 const char* const version_text = "qldesk (Quill) " QUILL_VERSION_TEXT "\n" QUILL_LICENSE_TEXT;
 
-namespace {
-
-CommandLine usage_error(std::string problem) {
+CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+    quill::host::HostOptions options = quill::host::parse_host_options(arguments, {"--run"}, "file");
     CommandLine line;
-    line.action = CommandLine::Action::usage_error;
-    line.problem = std::move(problem);
-    return line;
-}
-
-}  // namespace
-
-CommandLine parse_command_line(int argc, const char* const* argv) {
-    CommandLine line;
-    bool file_named = false;
-    bool options_ended = false;
-    for (int index = 1; index < argc; ++index) {
-        std::string_view argument = argv[index];
-        // A lone "-" is no option here: it can only be a file of that name.
-        bool is_option = !options_ended && argument.size() > 1 && argument[0] == '-';
-        if (is_option && argument == "--") {
-            options_ended = true;
-        } else if (is_option && argument == "--run") {
-            line.run_at_start = true;
-        } else if (is_option && (argument == "--help" || argument == "-h")) {
-            line.action = CommandLine::Action::help;
-        } else if (is_option && argument == "--version") {
-            line.action = CommandLine::Action::version;
-        } else if (is_option) {
-            return usage_error("unknown option " + std::string(argument));
-        } else if (file_named) {
-            return usage_error("more than one file named");
-        } else {
-            line.file = argument;
-            file_named = true;
-        }
+    line.action = options.action;
+    line.run_at_start = options.has("--run");
+    line.file = options.name;
+    line.problem = options.problem;
+    if (line.action == CommandLine::Action::open && line.run_at_start && line.file.empty()) {
+        line.action = CommandLine::Action::usage_error;
+        line.problem = "--run needs a file";
     }
-    if (line.action == CommandLine::Action::open && line.run_at_start && !file_named)
-        return usage_error("--run needs a file");
     return line;
 }
 

@@ -1,9 +1,12 @@
-// command_line.h - qldesk's options: --run, --help, --version and one file name. Qt has
-// taken its own options (-platform, ...) out of the arguments before these
-// are read.
+// command_line.h - qldesk's options: --run, --help, --version and one file
+// name. They are read before Qt starts, Qt's own options (-platform, ...)
+// left out, so that a wrong one is refused without a display.
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "host_options.h"
 
 namespace qldesk {
 
@@ -12,13 +15,14 @@ extern const char* const usage_text;
 extern const char* const version_text;
 
 struct CommandLine {
-    enum class Action { open, help, version, usage_error };
+    using Action = quill::host::HostOptions::Action;
     Action action = Action::open;
     bool run_at_start = false;
     std::string file;     // empty when none was named
     std::string problem;  // what was wrong, for usage_error
 };
 
-CommandLine parse_command_line(int argc, const char* const* argv);
+// The arguments after the program's name, Qt's own options left out.
+CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
 }  // namespace qldesk

@@ -66,7 +66,9 @@ void MessageBoxes::show_run_time(uint64_t elapsed_ms) {
 bool MessageBoxes::confirm_delete_all() {
     return quill::platform::message_box(
                owner_, QStringLiteral("変数を全て削除します。やり直しはできません。\r\n\r\nよろしいですか？"),
-               caption, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+               caption, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+               // Nothing brings the variables back: Enter must not delete them.
+               QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MessageBoxes::show_deleted_all() {
@@ -82,6 +84,7 @@ void MessageBoxes::show_pause(const QString& text, std::function<void(bool ok)> 
     box->setWindowModality(Qt::NonModal);
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->setEscapeButton(QMessageBox::Cancel);
+    quill::platform::fit_caption(box);
     QObject::connect(box, &QMessageBox::finished, box, [this, box, answer](int result) {
         if (pause_box_ == box) pause_box_ = nullptr;
         answer(result == QMessageBox::Ok);
@@ -190,6 +193,7 @@ bool Desk::open(QWidget* main_window) {
 
     // 7. The console. Its waits end once the stop event is set.
     console_made_ = conlib_alloc(&console_, &stop_event());
+    if (console_made_) conlib_set_owner(&console_, main_window);
 
     open_ = true;
     return true;
@@ -283,9 +287,9 @@ intptr_t Desk::run_program() {
 void Desk::on_end(intptr_t result) {
     // Command 9999: the session has joined the thread and let the text go.
     set_run_button(true);
-    // Back to the dialog, so that Enter runs the program again.
-    if (state_.main_window != nullptr && state_.main_window->isVisible())
-        state_.main_window->activateWindow();
+    // Back to the dialog, so that Enter runs the program again; also when
+    // the run has just opened the console, which is still coming up.
+    quill::platform::activate_over_new_windows(state_.main_window);
 
     if (result != 0) messages().show_run_failure(result, state_.program);
     else if (state_.show_time) messages().show_run_time(session_.elapsed_ms());

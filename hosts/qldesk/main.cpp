@@ -7,33 +7,31 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <cstring>
 
 #include "command_line.h"
 #include "dialog.h"
 #include "main_dialog.h"
+#include "qt_options.h"
 
 int main(int argc, char** argv) {
-    // --help and --version are answered before Qt starts, so that they need no display.
-    for (int index = 1; index < argc; ++index) {
-        if (std::strcmp(argv[index], "--") == 0) break;
-        if (std::strcmp(argv[index], "--help") == 0 || std::strcmp(argv[index], "-h") == 0) {
-            std::fputs(qldesk::usage_text, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[index], "--version") == 0) {
-            std::fputs(qldesk::version_text, stdout);
-            return 0;
-        }
+    // The options are read before Qt starts, so that --help, --version and a
+    // wrong option need no display.
+    qldesk::CommandLine line =
+        qldesk::parse_command_line(quill::platform::arguments_without_qt_options(argc, argv));
+    if (line.action == qldesk::CommandLine::Action::help) {
+        std::fputs(qldesk::usage_text, stdout);
+        return 0;
     }
-
-    QApplication application(argc, argv);
-    // Qt has taken its own options (-platform, ...) out of argv by now.
-    qldesk::CommandLine line = qldesk::parse_command_line(argc, argv);
+    if (line.action == qldesk::CommandLine::Action::version) {
+        std::fputs(qldesk::version_text, stdout);
+        return 0;
+    }
     if (line.action == qldesk::CommandLine::Action::usage_error) {
         std::fprintf(stderr, "qldesk: %s\n%s", line.problem.c_str(), qldesk::usage_text);
         return 2;
     }
+
+    QApplication application(argc, argv);
     quill::platform::load_japanese_qt_texts(application);
 
     // The settings and the last file are kept per user (on Linux under

@@ -7,10 +7,18 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSettings>
 #include <QUrl>
 
@@ -50,6 +58,37 @@ protected:
     }
 };
 
+// The file list's size, type and date columns the way a Japanese desktop
+// writes them, whatever the machine's locale: sizes in KB rounded up with
+// grouped digits, the type's Japanese name, dates as 2026/12/15 09:30.
+class JapaneseFileColumns final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (files == nullptr || role != Qt::DisplayRole || index.column() == 0)
+            return QIdentityProxyModel::data(index, role);
+        QFileInfo info = files->fileInfo(mapToSource(index));
+        switch (index.column()) {
+        case 1: return info.isDir() ? QString() : kilobytes(info.size());
+        case 2:
+            return info.isDir() ? QStringLiteral("ファイル フォルダー")
+                                : mime_types_.mimeTypeForFile(info).comment();
+        case 3: return japanese_.toString(info.lastModified(), QStringLiteral("yyyy/MM/dd HH:mm"));
+        default: return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+private:
+    QString kilobytes(qint64 bytes) const {
+        return japanese_.toString((bytes + 1023) / 1024) + QStringLiteral(" KB");
+    }
+
+    QLocale japanese_{QLocale::Japanese, QLocale::Japan};
+    QMimeDatabase mime_types_;
+};
+
 QPushButton* make_button(QWidget* dialog, const DialogUnits& units, int id, QRect rect,
                          const char* text) {
     auto* button = make_control<QPushButton>(dialog, units, id, rect);
@@ -82,6 +121,21 @@ std::unique_ptr<QFileDialog> make_browse_dialog(QWidget* parent, const QString& 
                                  ? text_files
                                  : basic_files);
     dialog->setDefaultSuffix(QStringLiteral("TXT"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->setProxyModel(new JapaneseFileColumns(dialog.get()));
+    // Wide enough for the name and for the size, type and date in full.
+    dialog->resize(900, 460);
+    if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        list->header()->setSectionResizeMode(QHeaderView::Interactive);
+        list->header()->resizeSection(0, 250);
+        list->header()->resizeSection(1, 80);
+        list->header()->resizeSection(2, 200);
+        list->header()->setStretchLastSection(true);
+    }
+    // The places on the left with their whole names ("コンピュータ").
+    if (auto* splitter = dialog->findChild<QSplitter*>(QStringLiteral("splitter")))
+        splitter->setSizes({130, 770});
     if (!last_name.isEmpty()) dialog->selectFile(last_name);
     return dialog;
 }
@@ -151,7 +205,10 @@ void MainDialog::press_run() {
 }
 
 void MainDialog::browse() {
-    std::unique_ptr<QFileDialog> dialog = make_browse_dialog(this, last_browsed_);
+    // The file in the name field (given on the command line, typed or
+    // dropped) is the one to start from; else the last one chosen.
+    QString current = file_name().isEmpty() ? last_browsed_ : file_name();
+    std::unique_ptr<QFileDialog> dialog = make_browse_dialog(this, current);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
     last_browsed_ = dialog->selectedFiles().first();
     set_file_name(last_browsed_);

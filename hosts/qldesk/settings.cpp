@@ -2,10 +2,8 @@
 
 #include "settings.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 #include "desk.h"
@@ -14,45 +12,42 @@
 namespace qldesk {
 namespace {
 
-// The seed field: at most 31 characters, unsigned decimal. An empty field is
-// 0; a sign, any other character, or a number past 64 bits is refused.
-std::optional<uint64_t> parse_seed(const std::string& field) {
-    std::string text = field.substr(0, 31);
-    size_t start = 0;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
-    if (start == text.size()) return 0;
-    uint64_t value = 0;
-    for (size_t index = start; index < text.size(); ++index) {
-        char byte = text[index];
-        if (byte < '0' || byte > '9') return std::nullopt;
-        unsigned digit = static_cast<unsigned>(byte - '0');
-        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
+// A whole decimal number: blanks before it, an optional sign (where one is
+// allowed), digits and nothing behind them. Digits past what 64 bits hold
+// give too_large (too_small with a minus sign): the text is a number, only
+// out of range.
+struct WholeNumber {
+    enum { number, not_a_number, too_large, too_small } kind = not_a_number;
+    uint64_t magnitude = 0;
+    bool negative = false;
+};
 
-// A signed 32-bit integer: blanks before it, an optional sign, digits and
-// nothing behind them.
-std::optional<int32_t> parse_int32(const std::string& text) {
+WholeNumber parse_whole_number(const std::string& text, bool sign_allowed) {
+    WholeNumber result;
     size_t index = 0;
     while (index < text.size() && (text[index] == ' ' || text[index] == '\t')) ++index;
-    bool negative = false;
-    if (index < text.size() && (text[index] == '-' || text[index] == '+')) {
-        negative = text[index] == '-';
+    if (sign_allowed && index < text.size() && (text[index] == '-' || text[index] == '+')) {
+        result.negative = text[index] == '-';
         ++index;
     }
-    if (index == text.size()) return std::nullopt;
-    int64_t value = 0;
+    if (index == text.size()) return result;
+    bool overflow = false;
     for (; index < text.size(); ++index) {
         char byte = text[index];
-        if (byte < '0' || byte > '9') return std::nullopt;
-        value = value * 10 + (byte - '0');
-        if (value > int64_t{INT32_MAX} + 1) return std::nullopt;
+        if (byte < '0' || byte > '9') return result;
+        unsigned digit = static_cast<unsigned>(byte - '0');
+        if (result.magnitude > (UINT64_MAX - digit) / 10) overflow = true;
+        else result.magnitude = result.magnitude * 10 + digit;
     }
-    if (negative) value = -value;
-    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
-    return static_cast<int32_t>(value);
+    if (overflow) result.kind = result.negative ? WholeNumber::too_small : WholeNumber::too_large;
+    else result.kind = WholeNumber::number;
+    return result;
+}
+
+std::string format_message(const char* pattern, const char* name, int64_t bound) {
+    char text[160];
+    std::snprintf(text, sizeof text, pattern, name, bound);
+    return text;
 }
 
 constexpr int64_t lowest_limit = 1;
@@ -80,25 +75,37 @@ std::string apply_settings(host_state& state, uint64_t& seed, const SettingsForm
     // 1. Kept even when a later check fails.
     state.seed_from_time = form.seed_from_time ? 1 : 0;
 
-    // 2. The seed, only when it is not taken from the clock.
+    // 2. The seed, only when it is not taken from the clock. An empty field
+    // is 0; the field holds at most 31 characters.
     std::optional<uint64_t> new_seed;
-    if (!form.seed_from_time) {
-        new_seed = parse_seed(form.seed);
-        if (!new_seed) return "乱数初期値に変換できない文字が含まれています";
+    if (!form.seed_from_time || form.take_seed) {
+        std::string field = form.seed.substr(0, 31);
+        bool blank = field.find_first_not_of(" \t") == std::string::npos;
+        WholeNumber seed_number = parse_whole_number(field, false);
+        if (blank) new_seed = 0;
+        else if (seed_number.kind == WholeNumber::number) new_seed = seed_number.magnitude;
+        else if (seed_number.kind == WholeNumber::too_large)
+            return "乱数初期値には 18446744073709551615 以下の整数を設定してください";
+        else return "乱数初期値に変換できない文字が含まれています";
     }
 
     // 3. The four numbers, in order; the first failure stops.
-    int32_t limits[4];
+    int64_t limits[4];
     for (int index = 0; index < 4; ++index) {
-        std::optional<int32_t> value = parse_int32(form.limits[index]);
-        if (!value) return std::string(limit_names[index]) + "に変換できない文字が含まれています";
-        if (*value < lowest_limit) {
-            char text[128];
-            std::snprintf(text, sizeof text, "%sには %" PRId64 " 以上の整数を設定してください",
-                          limit_names[index], lowest_limit);
-            return text;
-        }
-        limits[index] = *value;
+        WholeNumber number = parse_whole_number(form.limits[index], true);
+        if (number.kind == WholeNumber::not_a_number)
+            return std::string(limit_names[index]) + "に変換できない文字が含まれています";
+        bool too_small = number.kind == WholeNumber::too_small ||
+                         (number.kind == WholeNumber::number &&
+                          (number.negative || number.magnitude < uint64_t{lowest_limit}));
+        if (too_small)
+            return format_message("%sには %" PRId64 " 以上の整数を設定してください",
+                                  limit_names[index], lowest_limit);
+        if (number.kind == WholeNumber::too_large ||
+            number.magnitude > static_cast<uint64_t>(largest_limits[index]))
+            return format_message("%sには %" PRId64 " 以下の整数を設定してください",
+                                  limit_names[index], largest_limits[index]);
+        limits[index] = static_cast<int64_t>(number.magnitude);
     }
 
     // 4. Everything else.

@@ -78,8 +78,11 @@ SettingsDialog::SettingsDialog(Desk& desk, QWidget* parent) : QDialog(parent), d
     auto* defaults = make_control<QPushButton>(this, units, 1020, QRect(7, 157, 60, 14));
     defaults->setText(QStringLiteral("既定値に戻す"));
     defaults->setAutoDefault(false);
-    connect(defaults, &QPushButton::clicked, this,
-            [this] { show_form(desk_.default_settings()); });
+    connect(defaults, &QPushButton::clicked, this, [this] {
+        SettingsForm form = desk_.default_settings();
+        form.take_seed = true;
+        show_form(form);
+    });
 
     auto* ok = make_control<QPushButton>(this, units, 1, QRect(188, 157, 50, 14));
     ok->setText(QStringLiteral("OK"));
@@ -102,6 +105,7 @@ void SettingsDialog::show_form(const SettingsForm& form) {
     for (int index = 0; index < 4; ++index)
         limit_fields_[index]->setText(QString::fromStdString(form.limits[index]));
     for (int index = 0; index < 9; ++index) flag_boxes_[index]->setChecked(form.flags[index]);
+    take_seed_ = form.take_seed;
 }
 
 SettingsForm SettingsDialog::form() const {
@@ -111,6 +115,7 @@ SettingsForm SettingsDialog::form() const {
     for (int index = 0; index < 4; ++index)
         form.limits[index] = limit_fields_[index]->text().toStdString();
     for (int index = 0; index < 9; ++index) form.flags[index] = flag_boxes_[index]->isChecked();
+    form.take_seed = take_seed_;
     return form;
 }
 

@@ -31,6 +31,7 @@ private:
     QCheckBox* seed_from_time_ = nullptr;
     QLineEdit* limit_fields_[4] = {};
     QCheckBox* flag_boxes_[9] = {};
+    bool take_seed_ = false;  // the form shown asks for its seed to be stored
 };
 
 }  // namespace qldesk

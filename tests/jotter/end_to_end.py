@@ -7,11 +7,14 @@ Types programs into the Jotter dialog with xdotool, runs them with RUN or
 with Enter, reads the output field back through the clipboard (select all,
 copy; read with Xlib through ctypes, so nothing beyond xdotool and
 ImageMagick is needed), checks that a long message is shown from its start
-and that Qt's own texts are Japanese, takes screenshots, and finally closes
+and that Qt's own texts are Japanese, types the next line straight after a
+run (the source field has the keyboard again), takes screenshots, closes
 the main window while a program runs: the dialog must stop the run, close,
-and let the program end normally.
+and let the program end normally; and last closes the dialog with its own
+close box under openbox, which ends jotter-host.
 """
 import ctypes
+import os
 import subprocess
 import sys
 import time
@@ -41,8 +44,13 @@ def find_window(name, timeout=30):
 
 
 def geometry(window):
-    values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+    """The client area on the screen. (xwininfo, since xdotool counts a
+    window manager's frame offset twice.)"""
+    said = dict(line.strip().split(":", 1) for line in
+                subprocess.run(["xwininfo", "-id", window], check=True, capture_output=True,
+                               text=True).stdout.splitlines() if ":" in line)
+    return (int(said["Absolute upper-left X"]), int(said["Absolute upper-left Y"]),
+            int(said["Width"]), int(said["Height"]))
 
 
 def click(window, units, button="1"):
@@ -74,7 +82,10 @@ def output_text(window):
 
 
 def expect_output(window, program, expected, enter=False):
-    run_program(window, program, enter)
+    """Runs the program (None: it has been started already) and waits until
+    the output field shows what is expected."""
+    if program is not None:
+        run_program(window, program, enter)
     deadline = time.time() + 20
     text = None
     while time.time() < deadline:
@@ -203,7 +214,45 @@ class Display:
         self.x.XFlush(self.display)
 
 
+def start_window_manager():
+    """openbox, as a person's desktop has a window manager: focus and the
+    title bar's close box only mean something under one."""
+    ready = f"{OUT_DIR}/openbox-ready"
+    if os.path.exists(ready):
+        os.remove(ready)
+    manager = subprocess.Popen(["openbox", "--startup", f"touch {ready}"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.time() + 10
+    while not os.path.exists(ready):
+        if time.time() > deadline or manager.poll() is not None:
+            sys.exit("openbox did not start")
+        time.sleep(0.05)
+    return manager
+
+
+def frame_extents(window):
+    """The left, right, top and bottom widths of the frame around a window."""
+    said = xdotool_free(["xprop", "-id", window, "_NET_FRAME_EXTENTS"])
+    return [int(part) for part in said.split("=")[1].split(",")]
+
+
+def xdotool_free(command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def click_close_box(window):
+    """A click on the close box at the right end of the title bar."""
+    x, y, width, _ = geometry(window)
+    left, right, top, _ = frame_extents(window)
+    if top == 0:
+        sys.exit("the window has no title bar")
+    xdotool("mousemove", "--sync", str(x + width + right - 1 - top // 2), str(y - top // 2))
+    time.sleep(0.3)
+    xdotool("click", "1")
+
+
 display = Display()
+manager = start_window_manager()
 host = subprocess.Popen([HOST])
 try:
     main_window = find_window("jotter-host")
@@ -213,6 +262,17 @@ try:
     expect_japanese_qt_texts(host)
 
     expect_output(jotter, "@print 1/3", "0.3333333333333333")
+    # After a run the source field has the keyboard again: the next line is
+    # typed straight away, and Enter runs it. (Reading the output field
+    # puts the keyboard there, so each line is typed before the output is
+    # read.)
+    for how, line, expected in [("RUN", "@print 6 * 7", "42"), ("Enter", "@print 2 ^ 10", "1024")]:
+        run_program(jotter, "@print 1", enter=how == "Enter")
+        time.sleep(1)
+        xdotool("key", "ctrl+a", "BackSpace")
+        xdotool("type", "--delay", "20", line)
+        xdotool("key", "Return")
+        expect_output(jotter, None, expected)
     expect_output(jotter, "n = 6", "", enter=True)
     expect_output(jotter, "@print n * 7", "42", enter=True)
     subprocess.run(["import", "-window", "root", f"{OUT_DIR}/jotter-host-run.png"], check=True)
@@ -236,7 +296,21 @@ try:
     status = host.wait(timeout=30)
     if status != 0:
         sys.exit(f"jotter-host ended with status {status}")
+
+    # The dialog's own close box, where the window manager shows one, ends
+    # jotter-host: the dialog is all there is to use.
+    host = subprocess.Popen([HOST])
+    find_window("jotter-host")
+    jotter = find_window("Jotter")
+    time.sleep(0.5)
+    subprocess.run(["import", "-window", "root", f"{OUT_DIR}/jotter-host-framed.png"], check=True)
+    click_close_box(jotter)
+    status = host.wait(timeout=30)
+    if status != 0:
+        sys.exit(f"jotter-host ended with status {status} after the dialog's close box")
     print("jotter-host: printed, failed, stopped and closed as expected")
 finally:
     if host.poll() is None:
         host.kill()
+    manager.terminate()
+    manager.wait()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # command_line.sh - parapix's command line, on the real program: --help, -h
 # and --version answer before Qt starts, so they need no display; an argument that is
-# neither Qt's nor Parapix's is refused with status 2 and the usage, also
-# behind Qt's own options, which still work.
+# neither Qt's nor Parapix's is refused with status 2 and the usage, before
+# a display is needed, also behind Qt's own options, which still work.
 #
 #   command_line.sh PARAPIX VERSION
 set -uo pipefail
@@ -51,6 +51,9 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$parapix" --ver
     { echo "parapix --version names no MIT license" >&2; failed=1; }
 check 2 "" "parapix: unknown argument basic_mt.bas" -platform offscreen basic_mt.bas
 check 2 "" "parapix: unknown argument --threads" --platform offscreen --threads
+# Refused before a display is needed: there is none here.
+check 2 "" "parapix: unknown argument --bogus" --bogus
+check 2 "" "parapix: unknown argument basic_mt.bas" -style=fusion basic_mt.bas
 # The usage follows the refusal.
 check 2 "" "parapix: unknown argument -x" -platform offscreen -x
 grep -qxF -- "$usage" "$scratch/err" || { echo "no usage after a refusal" >&2; failed=1; }

@@ -10,16 +10,20 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -264,6 +268,67 @@ TEST_F(Dialogs, FileChosenWithBrowseRunsByKeyboardAndByTheOpenButton) {
     EXPECT_EQ(dialog.file_name(), second);
 }
 
+TEST_F(Dialogs, BrowseStartsFromTheFileInTheNameField) {
+    // As after "qldesk prog.txt": the name came from the command line.
+    QString program = files.write("prog.txt", "x = 1\n");
+    files.write("other.bas", "y = 1\n");
+    dialog.set_file_name(program);
+    QString filter, directory;
+    QStringList selected;
+    when_open<QFileDialog>([&](QFileDialog* browse) {
+        wait_for_listing(browse);
+        filter = browse->selectedNameFilter();
+        directory = browse->directory().absolutePath();
+        selected = browse->selectedFiles();
+        browse->reject();
+    });
+    QTest::mouseClick(button(1006), Qt::LeftButton);
+    EXPECT_TRUE(QStringLiteral("ﾃｷｽﾄ ﾌｧｲﾙ(*.TXT) (*.txt *.TXT)").startsWith(filter)) << filter.toStdString();
+    EXPECT_EQ(directory, QFileInfo(program).absolutePath());
+    EXPECT_EQ(selected, QStringList{program});
+}
+
+TEST_F(Dialogs, BrowseListsSizesTypesAndDatesInJapaneseAndInFull) {
+    // As qldesk starts.
+    ASSERT_TRUE(quill::platform::load_japanese_qt_texts(*QCoreApplication::instance()));
+    files.write("sample.bas", std::string(1500, 'a'));
+    QDir().mkpath(files.path(QStringLiteral("folder")));
+    auto browse = qldesk::make_browse_dialog(&dialog, files.path(QStringLiteral("sample.bas")));
+    browse->show();
+    wait_for_listing(browse.get());
+    auto* view = browse->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isVisible());
+    QAbstractItemModel* model = view->model();
+    QMap<QString, QStringList> rows;
+    for (int round = 0; round < 2000 && rows.size() < 2; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        rows.clear();
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            QStringList texts;
+            for (int column = 0; column < 4; ++column)
+                texts << model->index(row, column, view->rootIndex()).data().toString();
+            rows[texts[0]] = texts;
+        }
+    }
+    ASSERT_TRUE(rows.contains(QStringLiteral("sample.bas")) && rows.contains(QStringLiteral("folder")));
+    const QStringList file = rows[QStringLiteral("sample.bas")];
+    EXPECT_EQ(file[1], QStringLiteral("2 KB"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}$"))
+                    .match(file[3]).hasMatch()) << file[3].toStdString();
+    EXPECT_EQ(rows[QStringLiteral("folder")][2], QStringLiteral("ファイル フォルダー"));
+    for (const QStringList& texts : rows)
+        for (const char* word : {"Folder", "bytes", "KiB", "document"})
+            EXPECT_FALSE(texts.join('|').contains(QString::fromLatin1(word))) << texts.join('|').toStdString();
+    // No column cuts its texts (with a few pixels' margin on each side).
+    QFontMetrics metrics(view->font());
+    for (const QStringList& texts : rows)
+        for (int column = 1; column < 4; ++column)
+            EXPECT_LE(metrics.horizontalAdvance(texts[column]) + 12, view->header()->sectionSize(column))
+                << texts[column].toStdString();
+    save_screenshot(browse.get(), "qldesk-browse-details");
+}
+
 TEST_F(Dialogs, QtsOwnTextsReadInJapanese) {
     ASSERT_TRUE(quill::platform::load_japanese_qt_texts(*QCoreApplication::instance()))
         << "Qt's Japanese translations are not installed (qt6-translations-l10n)";
@@ -309,6 +374,11 @@ TEST_F(Dialogs, PauseBoxOpensBesideTheMainDialog) {
         << "box at " << box->x() << "," << box->y() << ", dialog at " << dialog.x() << ","
         << dialog.y();
     EXPECT_TRUE(box->screen()->availableGeometry().contains(box->frameGeometry()));
+    // A short message still leaves room for the whole caption in the title
+    // bar, whose text is bolder than the dialog's.
+    QFont title_font = box->font();
+    title_font.setBold(true);
+    EXPECT_GE(box->width(), QFontMetrics(title_font).horizontalAdvance(box->windowTitle()) + 80);
     boxes.hold(false);
     ASSERT_TRUE(dialog.desk().wait_until_idle(5000));
 }
@@ -329,6 +399,28 @@ TEST(PositionBeside, GoesWhereItCoversNothingOfTheOwner) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(quill::platform::position_beside(c.owner, box, screen), c.expected) << c.where;
+}
+
+TEST(PositionBeside, TheOwnerMakesRoomOnAScreenTooSmallForBoth) {
+    // The console (650 x 430 with its frame) beside a centred main dialog.
+    const QSize console(650, 430);
+    const QRect dialog(287, 340, 450, 90);
+    struct {
+        const char* where;
+        QRect screen;
+        QPoint window, owner;
+    } cases[] = {
+        {"below, the dialog stays", QRect(0, 0, 1280, 1024), QPoint(187, 438), QPoint(287, 340)},
+        {"at the top, the dialog below it", QRect(0, 0, 1024, 768), QPoint(187, 0), QPoint(287, 438)},
+        {"a screen too small for both: the dialog stays whole", QRect(0, 0, 800, 480),
+         QPoint(150, 0), QPoint(287, 390)},
+    };
+    for (const auto& c : cases) {
+        quill::platform::SideBySide places =
+            quill::platform::positions_side_by_side(dialog, console, c.screen);
+        EXPECT_EQ(places.window, c.window) << c.where;
+        EXPECT_EQ(places.owner, c.owner) << c.where;
+    }
 }
 
 TEST_F(Dialogs, SettingsAndTheLastFileAreKeptBetweenLaunches) {
@@ -380,6 +472,55 @@ TEST_F(Dialogs, SettingsAndTheLastFileAreKeptBetweenLaunches) {
     EXPECT_EQ(damaged.desk().state().program.for_stack_size, 16);
     EXPECT_EQ(damaged.desk().state().context.paren_limit, 64);
     damaged.reject();
+
+    // Nor are limits that no run could honour; the next run goes on with
+    // the defaults.
+    for (const char* key : {"settings/if_nesting", "settings/for_nesting",
+                            "settings/gosub_nesting", "settings/parentheses"})
+        store.setValue(QString::fromLatin1(key), QStringLiteral("2147483647"));
+    MainDialog too_deep;
+    ASSERT_TRUE(too_deep.open_desk());
+    too_deep.keep_in(&store);
+    EXPECT_EQ(too_deep.desk().state().program.gosub_stack_size, 16);
+    EXPECT_EQ(too_deep.desk().state().context.paren_limit, 64);
+    EXPECT_EQ(too_deep.desk().run_file(files.write("two_lines.bas", "a = 1\nb = a\n")), 0);
+    too_deep.reject();
+}
+
+TEST_F(Dialogs, RestoredDefaultsBringTheSeedBack) {
+    when_open<qldesk::SettingsDialog>([](qldesk::SettingsDialog* settings) {
+        auto* from_time = control<QCheckBox>(settings, 1007);
+        QTest::mouseClick(from_time, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(6, from_time->height() / 2));
+        control<QLineEdit>(settings, 1001)->setText(QStringLiteral("12345"));
+        QTest::mouseClick(control<QPushButton>(settings, 1), Qt::LeftButton);
+    });
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    ASSERT_EQ(dialog.desk().seed(), 12345u);
+
+    when_open<qldesk::SettingsDialog>([](qldesk::SettingsDialog* settings) {
+        QTest::mouseClick(control<QPushButton>(settings, 1020), Qt::LeftButton);
+        EXPECT_EQ(control<QLineEdit>(settings, 1001)->text(), QStringLiteral("1"));
+        QTest::mouseClick(control<QPushButton>(settings, 1), Qt::LeftButton);
+    });
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    EXPECT_EQ(dialog.desk().seed(), 1u);
+    EXPECT_EQ(dialog.desk().state().program.random_seed, 1u);
+}
+
+TEST_F(Dialogs, ALimitBeyondItsBoundIsRefusedByName) {
+    qldesk::SettingsDialog settings(dialog.desk(), &dialog);
+    settings.show();
+    auto* gosub = control<QLineEdit>(&settings, 1004);
+    QTest::mouseClick(gosub, Qt::LeftButton);
+    gosub->selectAll();
+    QTest::keyClicks(gosub, QStringLiteral("2147483647"));
+    QTest::keyClick(gosub, Qt::Key_Return);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, "gosub ネスト数には 1000000 以下の整数を設定してください");
+    EXPECT_TRUE(settings.isVisible());
+    EXPECT_EQ(dialog.desk().state().program.gosub_stack_size, 16);
+    settings.reject();
 }
 
 TEST_F(Dialogs, SettingsDialogShowsAndStoresTheSettings) {
@@ -476,9 +617,12 @@ TEST_F(Dialogs, DeleteAllAsksFirst) {
     boxes.answer(QMessageBox::No);
     QTest::mouseClick(button(1017), Qt::LeftButton);
     ASSERT_EQ(boxes.seen().size(), 1u);
-    EXPECT_EQ(boxes.seen()[0].text,
-              "変数を全て削除します。やり直しはできません。\r\n\r\nよろしいですか？");
+    EXPECT_EQ(boxes.seen()[0].text, "変数を全て削除します。やり直しはできません。\n\nよろしいですか？");
     EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Warning);
+    // Irreversible: Enter answers No. A screen reader reads plain line ends.
+    EXPECT_EQ(boxes.seen()[0].default_button, QMessageBox::No);
+    EXPECT_NE(boxes.seen()[0].accessible.find("やり直しはできません"), std::string::npos);
+    EXPECT_EQ(boxes.seen()[0].accessible.find('\r'), std::string::npos);
     Quill_varinfo info{};
     EXPECT_EQ(Quill_search_param(&dialog.desk().state().context, "keep", &info), 1);
 

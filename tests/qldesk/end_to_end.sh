@@ -1,8 +1,11 @@
 #!/bin/bash
 # end_to_end.sh - qldesk as a person uses it, under a virtual X display with
 # a window manager: started with --run on the sample program, answering its
-# pause box (which opens beside the main dialog) with the mouse, running it
-# again and stopping it from the pause box, naming a missing file, choosing
+# pause box (which opens beside the main dialog, frames apart) with the
+# mouse, running it again and stopping it from the pause box, naming a
+# missing file, running a program that opens the console (beside the dialog,
+# which is active again, so Enter runs it again), declining 変数の削除 with
+# Enter, choosing
 # files with 参照 by keyboard and with the Open button and running them,
 # dragging a file from another window onto the name field and running it,
 # closing with "終了", and starting again with the dialog active, the last
@@ -78,12 +81,33 @@ grep -q "unknown option --bogus" "$scratch/refused.txt" || fail "an unknown opti
 
 start_window_manager "$scratch" "$output/openbox.log" || fail "no window manager"
 
-# Whether two windows' frames overlap (geometry from xdotool).
+# A window's frame as the window manager drew it (title bar and borders
+# around the client area): X Y WIDTH HEIGHT. The client area comes from
+# xwininfo, since xdotool counts the frame's offset twice.
+frame() {
+    local info x y w h extents left right top bottom
+    info=$(xwininfo -id "$1")
+    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    w=$(sed -n 's/.*Width: *//p' <<<"$info")
+    h=$(sed -n 's/.*Height: *//p' <<<"$info")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+    IFS=, read -r left right top bottom <<<"${extents:-0,0,0,0}"
+    echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
+# Whether two windows' frames overlap.
 overlap() {
-    local ax ay aw ah
-    eval "$(xdotool getwindowgeometry --shell "$1")"; ax=$X ay=$Y aw=$WIDTH ah=$HEIGHT
-    eval "$(xdotool getwindowgeometry --shell "$2")"
-    [ $ax -lt $((X + WIDTH)) ] && [ $X -lt $((ax + aw)) ] && [ $ay -lt $((Y + HEIGHT)) ] && [ $Y -lt $((ay + ah)) ]
+    local ax ay aw ah bx by bw bh
+    read -r ax ay aw ah <<<"$(frame "$1")"
+    read -r bx by bw bh <<<"$(frame "$2")"
+    [ $ax -lt $((bx + bw)) ] && [ $bx -lt $((ax + aw)) ] && [ $ay -lt $((by + bh)) ] && [ $by -lt $((ay + ah)) ]
+}
+# Whether a window's frame lies on the screen.
+on_screen() {
+    local x y w h
+    read -r x y w h <<<"$(frame "$1")"
+    eval "$(xdotool getdisplaygeometry --shell)"
+    [ $x -ge 0 ] && [ $y -ge 0 ] && [ $((x + w)) -le $WIDTH ] && [ $((y + h)) -le $HEIGHT ]
 }
 # Waits up to 5 s until the window is the active one.
 active_is() {
@@ -175,6 +199,51 @@ said=$(line_of "$message" 1)
 [ "$said" = "ソースファイルを読み込めません" ] || fail "the missing-file message says: $said"
 click_from_corner "$message" 44 23
 report_gone || fail "the message stayed"
+
+# 3a. A run that opens the console: the console comes up beside the main
+#     dialog, on the screen, and the dialog is active again once the run
+#     has ended, so Enter runs the program again and reaches no program's
+#     key queue (inkey would read 13).
+cat >"$scratch/console.bas" <<'PROGRAM'
+@inkey k
+@open "runs.txt" for append as 1
+@write 1, k
+@close 1
+@print "key "; k
+PROGRAM
+click_at "$main" "$field_x" "$field_y"
+xdotool key ctrl+a
+xdotool type --delay 20 "$scratch/console.bas"
+xdotool key Return
+console=$(visible '^QL BASIC - コンソール$')
+[ -n "$console" ] || fail "the console did not open"
+active_is "$main" || fail "the main dialog is not active after the run that opened the console"
+sleep 0.5
+active_is "$main" || fail "the console took the main dialog's place after the run"
+import -window root "$output/e2e-console-beside.png"
+! overlap "$console" "$main" || fail "the console covers the main dialog: $(frame "$console") over $(frame "$main")"
+on_screen "$console" || fail "the console is off the screen: $(frame "$console")"
+xdotool key Return
+for _ in $(seq 50); do
+    [ "$(wc -l <"$scratch/runs.txt" 2>/dev/null)" = 2 ] && break
+    sleep 0.1
+done
+[ "$(cat "$scratch/runs.txt" 2>/dev/null | tr '\n' ' ')" = "0 0 " ] ||
+    fail "two runs with Enter wrote: $(cat "$scratch/runs.txt" 2>/dev/null)"
+active_is "$main" || fail "the main dialog is not active after the second run"
+
+# 3b. 変数の削除 asks first, and Enter answers いいえ: nothing is deleted, so
+#     no message follows.
+click_at "$main" $((73 * main_width / 257)) "$buttons_y"
+question=$(visible_report)
+[ -n "$question" ] || fail "変数の削除 asked nothing"
+sleep 0.3
+import -window root "$output/e2e-delete-question.png"
+active_is "$question" || fail "the question is not active"
+xdotool key Return
+report_gone || fail "Enter did not answer the question"
+sleep 0.5
+[ -z "$(report_windows)" ] || fail "Enter deleted the variables"
 
 # 4. 参照 by keyboard: the path typed into the file dialog and Enter, then
 #    Enter in the main dialog runs the file.
@@ -268,9 +337,15 @@ end_qldesk
 pid=$!
 main=$(visible "$main_title")
 [ -n "$main" ] || fail "the main dialog did not open again"
+graphics=$(visible "$report_title")
 active_is "$main" || fail "the main dialog is not active at start"
 [ "$(name_field_text)" = "$scratch/dropped.bas" ] || fail "the last file was not kept"
 xdotool key Return
 answer_pause "dropped"
+# The graphics window's menu speaks the language of the rest.
+xdotool mousemove --window "$graphics" 100 100 sleep 0.2 click 3
+sleep 0.5
+import -window root "$output/e2e-graphics-menu.png"
+xdotool key Escape
 end_qldesk
 echo "PASS"

@@ -56,12 +56,22 @@ TEST_F(Settings, EachCheckRefusesWithItsMessageAndStoresNothingElse) {
     } cases[] = {
         {"12x", false, {"8", "8", "8", "8"}, "乱数初期値に変換できない文字が含まれています"},
         {"-5", false, {"8", "8", "8", "8"}, "乱数初期値に変換できない文字が含まれています"},
+        // Only digits, past 64 bits: out of range, not unconvertible.
         {"18446744073709551616", false, {"8", "8", "8", "8"},
-         "乱数初期値に変換できない文字が含まれています"},
+         "乱数初期値には 18446744073709551615 以下の整数を設定してください"},
         {"7", false, {"x", "8", "8", "0"}, "if ネスト数に変換できない文字が含まれています"},
         {"7", false, {"8", "", "8", "8"}, "for ネスト数に変換できない文字が含まれています"},
         {"7", false, {"8", "8", "3000000000", "8"},
-         "gosub ネスト数に変換できない文字が含まれています"},
+         "gosub ネスト数には 1000000 以下の整数を設定してください"},
+        {"7", false, {"2147483647", "8", "8", "8"},
+         "if ネスト数には 1000000 以下の整数を設定してください"},
+        {"7", false, {"8", "1000001", "8", "8"},
+         "for ネスト数には 1000000 以下の整数を設定してください"},
+        {"7", false, {"8", "8", "8", "257"}, "括弧数には 256 以下の整数を設定してください"},
+        {"7", false, {"8", "8", "8", "99999999999999999999"},
+         "括弧数には 256 以下の整数を設定してください"},
+        {"7", false, {"-99999999999999999999", "8", "8", "8"},
+         "if ネスト数には 1 以上の整数を設定してください"},
         {"7", false, {"8", "8", "8", "4.5"}, "括弧数に変換できない文字が含まれています"},
         {"7", false, {"0", "8", "8", "8"}, "if ネスト数には 1 以上の整数を設定してください"},
         {"7", false, {"8", "8", "8", "0"}, "括弧数には 1 以上の整数を設定してください"},
@@ -120,6 +130,44 @@ TEST_F(Settings, OkStoresEverySetting) {
     ASSERT_EQ(apply_settings(state, seed, form), "");
     EXPECT_EQ(seed, 0u);
     EXPECT_EQ(state.program.on_poll, qldesk::check_stop);
+}
+
+TEST_F(Settings, TheLargestLimitsAreWhatARunHonours) {
+    SettingsForm form = qldesk::read_settings(state, seed);
+    form.limits = {"1000000", "1000000", "1000000", "256"};
+    ASSERT_EQ(apply_settings(state, seed, form), "");
+
+    // The three stacks at their largest are reserved for every run.
+    Quill_program& program = state.program;
+    program.source = "a = 1\nb = a + 1\n";
+    program.source_length = std::strlen(program.source);
+    program.on_poll = nullptr;
+    EXPECT_EQ(Quill_BASIC(&state.context, &program), 0);
+
+    // Parentheses nest as deep as the limit says.
+    std::string deepest = std::string(256, '(') + "1" + std::string(256, ')');
+    state.context.expr_text = deepest.c_str();
+    EXPECT_EQ(Quill(&state.context), 0);
+    std::string deeper = "(" + deepest + ")";
+    state.context.expr_text = deeper.c_str();
+    EXPECT_EQ(Quill(&state.context), QUILL_NESTING_TOO_DEEP);
+}
+
+TEST_F(Settings, RestoredDefaultsStoreTheSeedEvenFromTheClock) {
+    SettingsForm form = qldesk::read_settings(state, seed);
+    form.seed_from_time = false;
+    form.seed = "12345";
+    ASSERT_EQ(apply_settings(state, seed, form), "");
+    ASSERT_EQ(seed, 12345u);
+
+    // As "既定値に戻す" shows them: the seed field is disabled, yet stored.
+    SettingsForm defaults = form;
+    defaults.seed = "1";
+    defaults.seed_from_time = true;
+    defaults.take_seed = true;
+    ASSERT_EQ(apply_settings(state, seed, defaults), "");
+    EXPECT_EQ(seed, 1u);
+    EXPECT_EQ(state.program.random_seed, 1u);
 }
 
 class VariableList : public ::testing::Test {

@@ -47,6 +47,11 @@ bool conlib_alloc(console_handles* handles, quill::platform::Event* stop_event) 
     return true;
 }
 
+void conlib_set_owner(console_handles* handles, QWidget* owner) {
+    if (handles->output != nullptr)
+        static_cast<conlib::ConsoleWindow*>(handles->output->window)->set_owner(owner);
+}
+
 void conlib_wake(console_handles* handles) {
     if (handles->input != nullptr) handles->input->wake();
 }

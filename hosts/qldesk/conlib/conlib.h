@@ -18,6 +18,7 @@
 
 struct conlib_input;
 struct conlib_output;
+class QWidget;
 
 struct console_handles {
     conlib_input* input;
@@ -35,6 +36,9 @@ extern "C" {
 // Every wait of the console (input, sinput, ...) ends with -900 once
 // stop_event is set. Returns false when the console cannot be made.
 QUILL_HOST_EXPORT bool conlib_alloc(console_handles* handles, quill::platform::Event* stop_event);
+
+// The window that the console opens beside, never over it (null: none).
+QUILL_HOST_EXPORT void conlib_set_owner(console_handles* handles, QWidget* owner);
 
 // Wakes every wait of the console so that it sees the stop event; qldesk
 // calls it right after setting the event.

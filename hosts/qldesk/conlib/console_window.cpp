@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "cp932.h"
+#include "dialog.h"
 #include "line_editor.h"
 
 namespace conlib {
@@ -125,6 +126,13 @@ void ConsoleWindow::take_change() {
     if (!isVisible()) {
         follow_modal_dialog();
         show();
+        // Beside the main dialog, whose buttons and latest output both stay
+        // in view (the dialog moves down on a screen too small for both
+        // side by side); later the console stays where the person put it.
+        if (!placed_ && owner_ != nullptr) {
+            quill::platform::place_beside(this, owner_, true);
+            placed_ = true;
+        }
         raise();
         activateWindow();
         output_->input_wanted.store(false);
@@ -248,19 +256,18 @@ void ConsoleWindow::paintEvent(QPaintEvent*) {
 
 // Scrolled back, the right edge shows a scroll bar: the track is everything
 // kept, the thumb what is in view. It is there only while the view is not
-// the live screen, so it says that too.
+// the live screen, so it says that too. Mid grey on black and white on mid
+// grey, at least 10 pixels wide, so that it stands out from any text.
 void ConsoleWindow::paint_scroll_marker(QPainter& painter) {
     int lines = history_size_ + screen_height;
-    int width = std::max(3, cell_width_ / 2);
+    int width = std::max(10, cell_width_ + 2);
     int left = this->width() - width;
     int thumb_top = static_cast<int>(int64_t{height()} * (history_size_ - rows_back_) / lines);
     int thumb_height =
         std::max(cell_height_, static_cast<int>(int64_t{height()} * screen_height / lines));
     thumb_top = std::min(thumb_top, height() - thumb_height);
-    QColor track = palette_colour(8);
-    track.setAlpha(160);
-    painter.fillRect(left, 0, width, height(), track);
-    painter.fillRect(left, thumb_top, width, thumb_height, palette_colour(15));
+    painter.fillRect(left, 0, width, height(), palette_colour(8));
+    painter.fillRect(left + 2, thumb_top, width - 4, thumb_height, palette_colour(15));
 }
 
 void ConsoleWindow::push_bytes(const std::string& bytes) {

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,6 +32,9 @@ struct Place {
 class ConsoleWindow final : public QWidget {
 public:
     ConsoleWindow(conlib_output* output, conlib_input* input);
+
+    // The first time the console shows, it goes beside owner.
+    void set_owner(QWidget* owner) { owner_ = owner; }
 
     // GUI thread, posted by the output when the screen changed (at most one
     // call waits at a time): shows the window and schedules a repaint.
@@ -100,6 +104,8 @@ private:
     Place anchor_;
     Place extent_;
     QHash<int, QString> glyphs_;
+    QPointer<QWidget> owner_;
+    bool placed_ = false;
 };
 
 }  // namespace conlib

@@ -36,12 +36,13 @@ namespace {
 // At least 30 repaints a second while a program draws; 16 ms gives about 60.
 constexpr int repaint_interval_ms = 16;
 
-const QString save_action_text = QStringLiteral("Save image…");
+// In the language of every other text of qldesk.
+const QString save_action_text = QStringLiteral("画像を保存…");
 
 std::function<QString(QWidget*)> save_name_chooser = [](QWidget* window) {
-    QString name = QFileDialog::getSaveFileName(window, save_action_text,
+    QString name = QFileDialog::getSaveFileName(window, QStringLiteral("画像を保存"),
                                                 QStringLiteral("picture.png"),
-                                                QStringLiteral("PNG (*.png)"));
+                                                QStringLiteral("PNG 画像 (*.png)"));
     if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".png");
     return name;
 };

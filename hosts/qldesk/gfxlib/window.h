@@ -23,7 +23,7 @@ void start_of_run();
 // Writes the picture as a PNG file; false with a reason when it cannot.
 QUILL_HOST_EXPORT bool save_png(const QString& path, QString* reason);
 
-// How "Save image…" asks for the file name: a save dialog unless a test
+// How "画像を保存…" asks for the file name: a save dialog unless a test
 // puts something else here. An empty name cancels.
 QUILL_HOST_EXPORT void set_save_name_chooser(std::function<QString(QWidget* window)> chooser);
 

@@ -187,12 +187,18 @@ std::vector<std::string> lines_from(int first) {
     return rows;
 }
 
-// Whether the right edge shows the scroll bar: its thumb is white, and the
-// lines here are too short to reach the last column.
+// Whether the right edge shows a scroll bar that a person sees: a white
+// thumb on a track at least 10 pixels wide that stands out from the black
+// (the lines here are too short to reach the last columns).
 bool shows_scroll_bar(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y)
-        if (image.pixel(image.width() - 1, y) == ConsoleWindow::palette_colour(15).rgb()) return true;
-    return false;
+    int thumb_row = -1;
+    for (int y = 0; y < image.height() && thumb_row < 0; ++y)
+        if (image.pixel(image.width() - 5, y) == ConsoleWindow::palette_colour(15).rgb()) thumb_row = y;
+    if (thumb_row < 0) return false;
+    int track_row = thumb_row > image.height() / 2 ? 0 : image.height() - 1;
+    for (int x = image.width() - 10; x < image.width(); ++x)
+        if (qGray(image.pixel(x, track_row)) < 96) return false;
+    return true;
 }
 
 TEST_F(Window, TheWheelAndShiftPageUpScrollIntoTheHistoryAndATypedKeyReturns) {

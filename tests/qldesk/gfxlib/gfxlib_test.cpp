@@ -431,7 +431,7 @@ TEST_F(WindowTest, SaveImageWritesAPngOfThePicture) {
 
     // The context menu offers the action, and Ctrl+S triggers it.
     ASSERT_FALSE(window_->actions().isEmpty());
-    EXPECT_EQ(window_->actions().first()->text(), QString::fromUtf8("Save image…"));
+    EXPECT_EQ(window_->actions().first()->text(), QString::fromUtf8("画像を保存…"));
     EXPECT_EQ(window_->contextMenuPolicy(), Qt::ActionsContextMenu);
     window_->activateWindow();
     QTest::keyClick(window_, Qt::Key_S, Qt::ControlModifier);

@@ -8,8 +8,11 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <deque>
@@ -20,6 +23,10 @@ struct SeenBox {
     std::string caption;
     std::string text;
     QMessageBox::Icon icon;
+    QMessageBox::StandardButton default_button;
+    // What a screen reader reads: the names and descriptions of the box
+    // and of its labels, one after the other.
+    std::string accessible;
 };
 
 class BoxWatcher {
@@ -53,8 +60,17 @@ private:
         if (holding_) return;
         QMessageBox* box = open_box();
         if (box == nullptr) return;
+        QString accessible;
+        QList<QWidget*> parts{box};
+        for (QLabel* label : box->findChildren<QLabel*>()) parts << label;
+        for (QWidget* part : parts) {
+            if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(part))
+                accessible += face->text(QAccessible::Name) + "|" +
+                              face->text(QAccessible::Description) + "|";
+        }
         seen_.push_back({box->windowTitle().toStdString(), box->text().toStdString(),
-                         box->icon()});
+                         box->icon(), box->standardButton(box->defaultButton()),
+                         accessible.toStdString()});
         QMessageBox::StandardButton button = QMessageBox::Ok;
         if (!answers_.empty()) {
             button = answers_.front();
