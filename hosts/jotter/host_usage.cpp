@@ -14,6 +14,6 @@ const char* const host_usage_text =
     "  --version   show jotter-host's version\n"
     "jotter-host ends when the Jotter dialog or its own window is closed.\n";
 
-const char* const host_version_text = "jotter-host (Quill) " QUILL_VERSION_TEXT "\n";
+const char* const host_version_text = "jotter-host (Quill) " QUILL_VERSION_TEXT "\n" QUILL_LICENSE_TEXT;
 
 }  // namespace jotter

@@ -38,6 +38,9 @@ usage='usage: jotter-host [LIBRARY]'
 check 0 "$usage" "" --help
 check 0 "$usage" "" -h
 check 0 "jotter-host (Quill) $version" "" --version
+# The license line follows the version, as on Debian's own tools.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "${host[@]}" --version 2>/dev/null | grep -qxF 'License: MIT <https://opensource.org/license/mit>' ||
+    { echo "jotter-host --version names no MIT license" >&2; failed=1; }
 check 2 "" "jotter-host: unknown option --bogus" --bogus
 check 2 "" "jotter-host: unknown option --bogus" -platform offscreen --bogus
 check 2 "" "jotter-host: more than one library named" a.so b.so
