@@ -10,8 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
+
+#include "lock.h"
 
 namespace parapix {
 
@@ -58,7 +59,7 @@ public:
     uint64_t write_count() const;
 
 private:
-    mutable std::mutex draw_lock_;
+    mutable quill::platform::Lock draw_lock_;
     std::vector<ScreenPixel> pixels_;
     // The bounding box of the pixels not yet taken over by the window.
     int changed_left_ = canvas_width, changed_top_ = canvas_height;
