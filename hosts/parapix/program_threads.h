@@ -24,6 +24,14 @@ namespace parapix {
 
 inline constexpr int thread_count = 3;
 
+// The program file, read from the current directory, and the texts that
+// both windows show (UTF-8).
+inline constexpr const char* source_file_name = "basic_mt.bas";
+inline constexpr std::string_view caption = "Parapix";
+inline constexpr std::string_view stopped_title = "Parapix - 停止";
+inline constexpr std::string_view load_failed = "basic_mt.basの読み込みに失敗しました";
+inline constexpr std::string_view init_failed = "初期化に失敗しました";
+
 struct ThreadSlot {
     Quill_context context{};
     Quill_program program{};

@@ -7,8 +7,6 @@
 
 namespace parapix {
 
-inline constexpr const char* source_file_name = "basic_mt.bas";
-
 // Needs a QApplication. Gives 0 after the window has closed, 1 when
 // Parapix could not start (after telling the user why).
 int run_parapix(const ThreadLauncher& launch = create_held_thread);

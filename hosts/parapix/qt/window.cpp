@@ -114,7 +114,7 @@ void Window::on_end(intptr_t) {
     release_surface();
     // The last thread may end between two tries of a close; the close comes next.
     if (closing_) return;
-    setWindowTitle(QStringLiteral("Parapix - 停止"));
+    setWindowTitle(QString::fromUtf8(stopped_title.data(), stopped_title.size()));
     report_due_ = true;
     show_report_when_on_screen();
 }
