@@ -44,7 +44,9 @@ if [ ! -f "$prefix_root/.japanese-font-linked" ]; then
     done
     printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n"ＭＳ Ｐゴシック"="IPAPGothic"\r\n' |
         iconv -f UTF-8 -t UTF-16 >"$scratch/font.reg"
-    "$wine" regedit /S "$(winepath_of() { echo "Z:${1//\//\\}"; }; winepath_of "$scratch/font.reg")"
+    "$wine" regedit /S "Z:${scratch//\//\\}\\font.reg"
+    # A program that crashes ends at once, without a debugger's dialog waiting for a click.
+    "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
     touch "$prefix_root/.japanese-font-linked"
 fi
 
@@ -165,7 +167,7 @@ jotter() {
     # Types a line into the source field and runs it with Enter.
     run_line() {
         xdotool mousemove ${source% *} ${source#* } click 1
-        xdotool key --clearmodifiers ctrl+a BackSpace
+        xdotool key --clearmodifiers End shift+Home BackSpace
         xdotool type --delay 20 "$1"
         xdotool key --clearmodifiers Return
     }

@@ -126,9 +126,11 @@ int main(int argc, char** argv) {
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (IsWindow(jotter) && IsDialogMessageW(jotter, &message)) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        if (!IsWindow(jotter) || !IsDialogMessageW(jotter, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        // The dialog has gone (its last close came through either branch).
         if (closing && !IsWindow(jotter)) {
             closing = false;
             DestroyWindow(main_window);
