@@ -125,25 +125,34 @@ parapix() {
     close_window '^Parapix - '
     wait_exit "$pid" 10 || fail "Parapix did not end after alt+F4"
 
-    # The example, stopped by a click; then closed while a program runs
-    # without end: the close waits for the threads and ends Parapix
-    # without a report.
+    # The example drawn to its end; then the plasma, which runs until a
+    # click stops it.
     cp "$source_dir/examples/basic_mt.bas" basic_mt.bas
     "$wine" "$host_dir/parapix.exe" &
     pid=$!
     pids+=($pid)
-    probe wait Parapix - 30000 || fail "no Parapix window for the example"
-    sleep 3
+    report=$(probe box-text Parapix 120000 | tr -d '\r') || fail "no report for the example"
+    [ "$(grep -c 'ret     0   ql_ret 0' <<<"$report")" = 3 ] || fail "the example's report: $report"
     shot parapix-example
+    xdotool key --clearmodifiers Return
+    close_window '^Parapix - '
+    wait_exit "$pid" 10 || fail "Parapix did not end after the example"
+
+    cp "$source_dir/examples/parapix/plasma/basic_mt.bas" basic_mt.bas
+    "$wine" "$host_dir/parapix.exe" &
+    pid=$!
+    pids+=($pid)
+    probe wait Parapix - 30000 || fail "no Parapix window for the plasma"
+    sleep 2
     local window
     window=$(xdotool search --onlyvisible --name '^Parapix$' | head -1)
     xdotool mousemove --window "$window" 320 240 click 1
     report=$(probe box-text Parapix 10000 | tr -d '\r') || fail "no report after the click"
-    [ "$(grep -c 'ret  -900' <<<"$report")" = 3 ] || fail "the clicked example's report: $report"
+    [ "$(grep -c 'ret  -900' <<<"$report")" = 3 ] || fail "the clicked plasma's report: $report"
     shot parapix-stopped
     xdotool key --clearmodifiers Return
     close_window '^Parapix - '
-    wait_exit "$pid" 10 || fail "Parapix did not end after the stopped example"
+    wait_exit "$pid" 10 || fail "Parapix did not end after the stopped plasma"
 
     printf '$top\n@pset 1, 1, 255\ngoto top\n' >basic_mt.bas
     "$wine" "$host_dir/parapix.exe" &
