@@ -10,13 +10,14 @@
 #include <QWidget>
 
 #include "dialog.h"
+#include "dialog_ids.h"
 #include "jotter.h"
 #include "jotter_run.h"
 
 namespace jotter {
 namespace {
 
-enum ControlId { source_id = 1000, output_id = 1001, run_id = 1002, stop_id = 1003 };
+enum ControlId { source_id = JOTTER_SOURCE, output_id = JOTTER_OUTPUT, run_id = JOTTER_RUN, stop_id = JOTTER_STOP };
 
 class JotterDialog final : public QWidget, private Window {
 public:
