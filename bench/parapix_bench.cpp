@@ -34,7 +34,7 @@ void BM_ThreeThreads(benchmark::State& state) {
             break;
         }
         messages.wait_for(thread_count);
-        programs.release();
+        programs.close(quill::platform::wait_forever);
         for (int index = 0; index < thread_count; ++index)
             if (programs.result(index) != 0) state.SkipWithError("the program failed");
         if (canvas.write_count() != uint64_t{canvas_width} * canvas_height)

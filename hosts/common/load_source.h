@@ -4,25 +4,18 @@
 // them, which is what the program record asks of its text.
 #pragma once
 
-#include <cstddef>
-#include <cstdlib>
-#include <memory>
-#include <optional>
+#include "whole_file.h"
 
 namespace quill::host {
 
-struct FreeBlock {
-    void operator()(char* block) const { std::free(block); }
-};
-
-struct SourceText {
-    std::unique_ptr<char[], FreeBlock> text;  // length bytes, then a NUL
-    size_t length = 0;
-};
+using quill::platform::FreeBlock;
+using SourceText = quill::platform::WholeFile;
 
 // Gives nothing when the file cannot be opened, is empty, holds more bytes
 // than a signed 32-bit count, cannot be buffered, or does not deliver every
 // byte. The file is closed in every case.
-std::optional<SourceText> load_source(const char* file_name);
+inline std::optional<SourceText> load_source(const char* file_name) {
+    return quill::platform::read_whole_file(file_name);
+}
 
 }  // namespace quill::host

@@ -52,6 +52,10 @@ void RunSession::close_contexts() {
     open_ = false;
 }
 
+bool create_held_thread(quill::platform::Thread& thread, std::function<void()> body) {
+    return thread.create_held(std::move(body));
+}
+
 bool RunSession::start(SourceText source, RunBody body, const ThreadLauncher& launch) {
     if (!open_ || running()) return false;
     source_ = std::move(source);
@@ -76,21 +80,21 @@ bool RunSession::start(SourceText source, RunBody body, const ThreadLauncher& la
             run.result = body(*run.record.context, *run.record.program);
             view_.post([this, serial] { run_ended(serial); });
         };
-        if (!run.thread.start(main, true, launch)) {
+        if (!launch(run.thread, main)) {
             // The threads made so far begin only to see the stop request.
             stop_for_good();
-            for (int started = 0; started < index; ++started) runs_[started].thread.release();
+            for (int started = 0; started < index; ++started) runs_[started].thread.resume();
             join_runs();
             return false;
         }
     }
-    for (int index = 0; index < count_; ++index) runs_[index].thread.release();
+    for (int index = 0; index < count_; ++index) runs_[index].thread.resume();
     return true;
 }
 
 bool RunSession::running() const {
     for (int index = 0; index < count_; ++index)
-        if (runs_[index].thread.running()) return true;
+        if (runs_[index].thread.exists()) return true;
     return false;
 }
 
@@ -112,14 +116,14 @@ bool RunSession::take_back_stop() {
 bool RunSession::wait_for_end(uint32_t milliseconds) const {
     uint64_t deadline = quill::platform::tick_count() + milliseconds;
     for (int index = 0; index < count_; ++index) {
-        const RunThread& thread = runs_[index].thread;
-        if (!thread.running()) continue;
+        const quill::platform::Thread& thread = runs_[index].thread;
+        if (!thread.exists()) continue;
         uint32_t left = wait_forever;
         if (milliseconds != wait_forever) {
             uint64_t now = quill::platform::tick_count();
             left = now >= deadline ? 0 : uint32_t(deadline - now);
         }
-        if (!thread.wait_for_end(left)) return false;
+        if (!thread.wait(left)) return false;
     }
     return true;
 }
@@ -132,13 +136,15 @@ void RunSession::join_runs() {
     ++serial_;
 }
 
-bool RunSession::close_runs(uint32_t milliseconds) {
-    if (!running()) return true;
-    if (!wait_for_end(milliseconds)) {
-        stop_for_good();
-        return false;
+bool RunSession::close(uint32_t milliseconds) {
+    if (running()) {
+        if (!wait_for_end(milliseconds)) {
+            stop_for_good();
+            return false;
+        }
+        join_runs();
     }
-    join_runs();
+    close_contexts();
     return true;
 }
 

@@ -28,7 +28,7 @@
 #include "latest_text.h"
 #include "load_source.h"
 #include "quill.h"
-#include "run_thread.h"
+#include "thread.h"
 
 namespace quill::host {
 
@@ -59,6 +59,11 @@ struct RunRecord {
 // Quill_BASIC on the record.
 using RunBody = std::function<intptr_t(Quill_context& context, Quill_program& program)>;
 
+// Makes thread held, to run body once resumed; false when no thread can be
+// made. Tests put a failing one in its place.
+using ThreadLauncher = std::function<bool(quill::platform::Thread& thread, std::function<void()> body)>;
+bool create_held_thread(quill::platform::Thread& thread, std::function<void()> body);
+
 class RunSession {
 public:
     RunSession(RunView& view, std::vector<RunRecord> records);
@@ -84,7 +89,7 @@ public:
     // closed or running, or when a thread cannot be made: the threads made by
     // then see a stop request at once and are waited for, and nothing runs.
     bool start(SourceText source, RunBody body = {},
-               const ThreadLauncher& launch = launch_std_thread);
+               const ThreadLauncher& launch = create_held_thread);
 
     // From start until the end is delivered (or join_runs): threads exist.
     bool running() const;
@@ -109,10 +114,11 @@ public:
     // Waits for every run to end, joins the threads and forgets the runs: an
     // end still on its way is ignored when it arrives.
     void join_runs();
-    // The close protocol: true when no run is left (ended within
-    // milliseconds, joined); false after a stop for good while runs go on:
-    // the window then asks again later.
-    bool close_runs(uint32_t milliseconds);
+    // The close protocol of every host: true when no run is left (ended
+    // within milliseconds, joined) and the contexts are released: the window
+    // may go. False after a stop for good while runs go on: the window then
+    // asks again later (posting its close to itself once more).
+    bool close(uint32_t milliseconds);
 
     // Run thread: text becomes the latest output. The window takes the
     // latest one when it comes round to it, with at most one call queued, so
@@ -129,7 +135,7 @@ public:
 private:
     struct Run {
         RunRecord record{};
-        RunThread thread;
+        quill::platform::Thread thread;
         intptr_t result = 0;
     };
 

@@ -85,10 +85,6 @@ void Jotter::on_end(intptr_t code) {
     window_.enable_controls(idle_controls);
 }
 
-bool Jotter::close() {
-    if (!session_.close_runs(150)) return false;
-    session_.close_contexts();
-    return true;
-}
+bool Jotter::close() { return session_.close(150); }
 
 }  // namespace jotter

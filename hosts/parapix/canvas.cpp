@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace parapix {
 
@@ -15,6 +16,7 @@ void Canvas::set_pixel(int x, int y, uint32_t windows_colour) {
     // draw_lock: the pixel and its mark for the window change together.
     std::lock_guard lock(draw_lock_);
     pixels_[size_t(y) * canvas_width + size_t(x)] = value;
+    if (sink_ != nullptr) sink_->draw_pixel(x, y, windows_colour);
     changed_left_ = std::min(changed_left_, x);
     changed_right_ = std::max(changed_right_, x);
     changed_top_ = std::min(changed_top_, y);

@@ -10,8 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
+
+#include "lock.h"
 
 namespace parapix {
 
@@ -37,6 +38,17 @@ struct PixelRect {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
+// Where else a pixel write goes, in the same locked step: the Windows
+// window draws each pixel into its memory bitmap and its window as it comes.
+class PixelSink {
+public:
+    // Under draw_lock, on the program thread that writes the pixel.
+    virtual void draw_pixel(int x, int y, uint32_t windows_colour) = 0;
+
+protected:
+    ~PixelSink() = default;
+};
+
 class Canvas {
 public:
     Canvas();
@@ -45,6 +57,13 @@ public:
 
     // Any thread. x and y must lie inside the canvas (pset clamps them).
     void set_pixel(int x, int y, uint32_t windows_colour);
+
+    // Before the threads start, or while none draws: every write from now
+    // on also reaches sink (null: none).
+    void set_sink(PixelSink* sink) { sink_ = sink; }
+    // The window's thread, to copy from what the sink drew while no program
+    // writes.
+    quill::platform::Lock& draw_lock() const { return draw_lock_; }
 
     // The window's thread: copies every pixel written since the last call
     // into screen (canvas_width x canvas_height pixels, stride in pixels per
@@ -58,8 +77,9 @@ public:
     uint64_t write_count() const;
 
 private:
-    mutable std::mutex draw_lock_;
+    mutable quill::platform::Lock draw_lock_;
     std::vector<ScreenPixel> pixels_;
+    PixelSink* sink_ = nullptr;
     // The bounding box of the pixels not yet taken over by the window.
     int changed_left_ = canvas_width, changed_top_ = canvas_height;
     int changed_right_ = -1, changed_bottom_ = -1;

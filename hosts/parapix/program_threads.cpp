@@ -76,11 +76,6 @@ bool ProgramThreads::start(const ThreadLauncher& launch) {
     return true;
 }
 
-void ProgramThreads::release() {
-    session_.join_runs();
-    session_.close_contexts();
-}
-
 std::string ProgramThreads::report() const {
     std::string text;
     for (int index = 0; index < thread_count; ++index) {

@@ -1,7 +1,7 @@
 // program_threads.h - the heart of Parapix without its window: three slots,
 // each with its own context and program record, run by one run session over
 // one copy of the program text, with one stop flag for all three; the
-// report, and the close protocol.
+// report, and the close (the run session's protocol).
 //
 // The window's thread owns this object and is the only one that calls it.
 // The program threads touch only their own slot, the read-only text, the
@@ -24,6 +24,14 @@ namespace parapix {
 
 inline constexpr int thread_count = 3;
 
+// The program file, read from the current directory, and the texts that
+// both windows show (UTF-8).
+inline constexpr const char* source_file_name = "basic_mt.bas";
+inline constexpr std::string_view caption = "Parapix";
+inline constexpr std::string_view stopped_title = "Parapix - 停止";
+inline constexpr std::string_view load_failed = "basic_mt.basの読み込みに失敗しました";
+inline constexpr std::string_view init_failed = "初期化に失敗しました";
+
 struct ThreadSlot {
     Quill_context context{};
     Quill_program program{};
@@ -43,8 +51,8 @@ Quill_user_statement pset_entry(Canvas& canvas);
 // before the first statement too, and the one statement is pset.
 void set_up_program(Quill_program& program, Quill_user_statement& pset_entry);
 
-// Starts a thread that runs body; tests put a failing one in its place.
-using quill::host::launch_std_thread;
+// Makes a held thread; tests put a failing one in its place.
+using quill::host::create_held_thread;
 using quill::host::ThreadLauncher;
 
 class ProgramThreads {
@@ -60,7 +68,7 @@ public:
     // Sets up the three contexts and program records, creates the threads
     // held and releases them in the order 0, 1, 2. On failure nothing is
     // left running or allocated and false comes back.
-    bool start(const ThreadLauncher& launch = launch_std_thread);
+    bool start(const ThreadLauncher& launch = create_held_thread);
 
     // A click: every program ends at its next check with -900.
     void request_stop() { session_.request_stop(); }
@@ -71,9 +79,11 @@ public:
     // without limit); true when none runs any more.
     bool wait_for_threads(uint32_t milliseconds) { return session_.wait_for_end(milliseconds); }
 
-    // Once wait_for_threads said true: joins the threads and releases the
-    // three contexts. Safe to call more than once.
-    void release();
+    // The close protocol (the run session's): true once no thread is left
+    // (they ended within milliseconds) and the three contexts are released;
+    // false after asking every program to stop for good: the window asks
+    // again later. Safe to call more than once.
+    bool close(uint32_t milliseconds) { return session_.close(milliseconds); }
 
     // One line per slot, slot 0 first:
     // "Thread 0 : line    12  ret  -900   ql_ret 0\r\n". Read it only

@@ -6,6 +6,14 @@
 
 namespace quill::platform {
 
+Event::Event(bool initially_set) : is_set_(initially_set) {}
+
+Event::~Event() = default;
+
+bool Event::valid() const { return true; }
+
+bool Event::is_set() const { return is_set_.load(std::memory_order_acquire); }
+
 void Event::set() {
     {
         std::lock_guard lock(mutex_);

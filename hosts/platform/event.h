@@ -1,12 +1,16 @@
 // event.h - the manual-reset event that every host uses for its stop
 // request: set from the window's thread, tested without waiting or waited on
-// (with a time-out) by the threads that run programs.
+// (with a time-out) by the threads that run programs. On Windows it is a
+// system event; elsewhere a mutex and a condition variable.
 #pragma once
 
+#include <cstdint>
+
+#ifndef _WIN32
 #include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
+#endif
 
 namespace quill::platform {
 
@@ -15,26 +19,35 @@ inline constexpr uint32_t wait_forever = 0xFFFFFFFFu;
 
 class Event {
 public:
-    explicit Event(bool initially_set = false) : is_set_(initially_set) {}
+    explicit Event(bool initially_set = false);
+    ~Event();
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
+
+    // False when the system could not make the event (Windows only); it
+    // must not be used then.
+    bool valid() const;
 
     // Stays set, waking every waiter, until reset.
     void set();
     void reset();
-    // Takes no lock: programs test it before every statement, on several
+    // Does not wait: programs test it before every statement, on several
     // threads at once.
-    bool is_set() const { return is_set_.load(std::memory_order_acquire); }
+    bool is_set() const;
 
     // True when the event is set, false when the time ran out first.
     bool wait(uint32_t milliseconds) const;
 
 private:
+#ifdef _WIN32
+    void* handle_;
+#else
     // The mutex orders a change against a waiter's test, so that no wake-up
     // is lost; the flag itself is atomic for the tests that take no lock.
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::atomic<bool> is_set_;
+#endif
 };
 
 }  // namespace quill::platform

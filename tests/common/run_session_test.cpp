@@ -108,18 +108,21 @@ TEST(RunSession, OneStopEndsEveryRunAndATakenBackStopIsClearedUnlessForGood) {
 TEST(RunSession, CloseWaitsStopsForGoodRetriesAndALateEndIsIgnored) {
     Session s(1);
     ASSERT_TRUE(s.session->start(text(endless)));
-    EXPECT_FALSE(s.session->close_runs(20));
+    EXPECT_FALSE(s.session->close(20));
     EXPECT_TRUE(s.session->stop_set());
     EXPECT_FALSE(s.session->take_back_stop()) << "a closing window's stop stays";
     bool closed = false;
-    for (int attempt = 0; attempt < 100 && !closed; ++attempt) closed = s.session->close_runs(100);
+    for (int attempt = 0; attempt < 100 && !closed; ++attempt) closed = s.session->close(100);
     ASSERT_TRUE(closed);
     EXPECT_FALSE(s.session->running());
     EXPECT_EQ(s.programs[0].source, nullptr);
     ASSERT_EQ(s.view.queued(), 1u) << "the end, posted before the thread ended";
 
+    EXPECT_FALSE(s.session->is_open()) << "the close releases the contexts";
+
     // The next run starts before that end is delivered: the end must not be
     // taken for the new run's.
+    ASSERT_TRUE(s.session->open());
     ASSERT_TRUE(s.session->start(text("x = 1 / 0\n")));
     ASSERT_TRUE(s.ended());
     EXPECT_EQ(s.view.ends, std::vector<intptr_t>{-207}) << "the end is the new run's";
@@ -149,10 +152,10 @@ TEST(RunSession, OutputFloodKeepsOneCallQueuedAndTheLastTextComesFirst) {
 TEST(RunSession, AThreadThatCannotStartLeavesNothingRunning) {
     Session s(3);
     int launched = 0;
-    quill::host::ThreadLauncher launch = [&](std::function<void()> body) {
-        if (launched == 2) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    quill::host::ThreadLauncher launch = [&](quill::platform::Thread& thread, std::function<void()> body) {
+        if (launched == 2) return false;
         ++launched;
-        return std::thread(std::move(body));
+        return quill::host::create_held_thread(thread, std::move(body));
     };
     EXPECT_FALSE(s.session->start(text(endless), {}, launch));
     EXPECT_FALSE(s.session->running());

@@ -37,7 +37,7 @@ struct ProgramRun {
         messages.deliver();
         EXPECT_EQ(messages.ends, 1);
         EXPECT_FALSE(programs.running());
-        programs.release();
+        EXPECT_TRUE(programs.close(0));
     }
 
     std::string source;
@@ -197,12 +197,14 @@ TEST(ProgramThreads, CloseProtocolWaitsStopsAndReleases) {
         ProgramRun run(endless_program);
         ASSERT_TRUE(run.programs.start());
         wait_until_all_draw(run.canvas);
-        // The close box: the first wait runs out, then the stop, then the retry.
-        EXPECT_FALSE(run.programs.wait_for_threads(250));
-        run.programs.request_stop();
-        EXPECT_TRUE(run.programs.wait_for_threads(250));
-        run.programs.release();
-        run.programs.release();  // a second release does nothing
+        // The close box: the first wait runs out and stops every program,
+        // then the retries until they have ended.
+        EXPECT_FALSE(run.programs.close(250));
+        EXPECT_TRUE(run.programs.stop_requested());
+        bool closed = false;
+        for (int attempt = 0; attempt < 40 && !closed; ++attempt) closed = run.programs.close(250);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(run.programs.close(0)) << "a second close does nothing";
     }
     // The contexts were made and released on this thread.
     EXPECT_EQ(quill::testing::live_allocations(), 0);
@@ -226,10 +228,10 @@ TEST(ProgramThreads, AFailedThreadLeavesNothingBehind) {
     for (int failing = 0; failing < thread_count; ++failing) {
         quill::testing::reset_allocation_counters();
         std::atomic<int> launched = 0;
-        ThreadLauncher launch = [&](std::function<void()> body) {
-            if (launched == failing) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        ThreadLauncher launch = [&](quill::platform::Thread& thread, std::function<void()> body) {
+            if (launched == failing) return false;
             ++launched;
-            return std::thread(std::move(body));
+            return create_held_thread(thread, std::move(body));
         };
         ProgramRun run(endless_program);
         EXPECT_FALSE(run.programs.start(launch));

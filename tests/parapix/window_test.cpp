@@ -266,11 +266,8 @@ TEST_F(InScratchDirectory, StartUpFailuresAreShown) {
     for (const auto& failure : failures) {
         QFile::remove(QString::fromLatin1(source_file_name));
         if (failure.source) write_source(failure.source);
-        ThreadLauncher launch = launch_std_thread;
-        if (failure.fail_thread)
-            launch = [](std::function<void()>) -> std::thread {
-                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-            };
+        ThreadLauncher launch = create_held_thread;
+        if (failure.fail_thread) launch = [](quill::platform::Thread&, std::function<void()>) { return false; };
         MessageBoxWatcher watcher;
         quill::testing::reset_allocation_counters();
         if (failure.fail_allocation) quill::testing::fail_allocations_from(1);

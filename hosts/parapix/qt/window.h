@@ -21,7 +21,7 @@ public:
     // outlive the window). Nothing when the picture, a context or a thread
     // cannot be set up; nothing is left running then.
     static std::unique_ptr<Window> create(const char* source, size_t length,
-                                          const ThreadLauncher& launch = launch_std_thread);
+                                          const ThreadLauncher& launch = create_held_thread);
     ~Window() override;
 
     ProgramThreads& programs() { return *programs_; }

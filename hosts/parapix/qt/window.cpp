@@ -114,7 +114,7 @@ void Window::on_end(intptr_t) {
     release_surface();
     // The last thread may end between two tries of a close; the close comes next.
     if (closing_) return;
-    setWindowTitle(QStringLiteral("Parapix - 停止"));
+    setWindowTitle(QString::fromUtf8(stopped_title.data(), stopped_title.size()));
     report_due_ = true;
     show_report_when_on_screen();
 }
@@ -154,15 +154,13 @@ void Window::mousePressEvent(QMouseEvent* event) {
 }
 
 void Window::closeEvent(QCloseEvent* event) {
-    if (!programs_->wait_for_threads(250)) {
-        // Ask every program to stop and come back until they have ended.
+    if (!programs_->close(250)) {
+        // The programs were asked to stop: come back until they have ended.
         closing_ = true;
-        programs_->request_stop();
         event->ignore();
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
         return;
     }
-    programs_->release();
     if (surface_held_) release_surface();
     // A report still waiting for the window to show is not for a closed one.
     report_due_ = false;

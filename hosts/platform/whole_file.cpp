@@ -1,12 +1,12 @@
-// load_source.cpp - reads a program file whole into one heap block.
+// whole_file.cpp - reads a file whole through the C library.
 
-#include "load_source.h"
+#include "whole_file.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <sys/types.h>
 
-namespace quill::host {
+namespace quill::platform {
 namespace {
 
 struct CloseFile {
@@ -23,7 +23,7 @@ int64_t file_size(std::FILE* file) {
 
 }  // namespace
 
-std::optional<SourceText> load_source(const char* file_name) {
+std::optional<WholeFile> read_whole_file(const char* file_name) {
     std::unique_ptr<std::FILE, CloseFile> file(std::fopen(file_name, "rb"));
     if (!file) return std::nullopt;
 
@@ -32,14 +32,14 @@ std::optional<SourceText> load_source(const char* file_name) {
     int64_t size = file_size(file.get());
     if (size <= 0 || size > INT32_MAX) return std::nullopt;
 
-    SourceText source;
-    source.length = static_cast<size_t>(size);
-    source.text.reset(static_cast<char*>(std::malloc(source.length + 1)));
-    if (!source.text) return std::nullopt;
-    if (std::fread(source.text.get(), 1, source.length, file.get()) != source.length)
+    WholeFile whole;
+    whole.length = static_cast<size_t>(size);
+    whole.text.reset(static_cast<char*>(std::malloc(whole.length + 1)));
+    if (!whole.text) return std::nullopt;
+    if (std::fread(whole.text.get(), 1, whole.length, file.get()) != whole.length)
         return std::nullopt;
-    source.text[source.length] = '\0';
-    return source;
+    whole.text[whole.length] = '\0';
+    return whole;
 }
 
-}  // namespace quill::host
+}  // namespace quill::platform

@@ -11,9 +11,9 @@
 namespace parapix {
 namespace {
 
-void show_failure(const QString& text) {
-    quill::platform::message_box(nullptr, text, QStringLiteral("Parapix"),
-                                 QMessageBox::Critical);
+void show_failure(std::string_view text) {
+    quill::platform::message_box(nullptr, QString::fromUtf8(text.data(), text.size()),
+                                 QString::fromUtf8(caption.data(), caption.size()), QMessageBox::Critical);
 }
 
 }  // namespace
@@ -21,12 +21,12 @@ void show_failure(const QString& text) {
 int run_parapix(const ThreadLauncher& launch) {
     auto source = quill::host::load_source(source_file_name);
     if (!source) {
-        show_failure(QStringLiteral("basic_mt.basの読み込みに失敗しました"));
+        show_failure(load_failed);
         return 1;
     }
     auto window = Window::create(source->text.get(), source->length, launch);
     if (!window) {
-        show_failure(QStringLiteral("初期化に失敗しました"));
+        show_failure(init_failed);
         return 1;
     }
     window->show();

@@ -7,10 +7,8 @@
 
 namespace parapix {
 
-inline constexpr const char* source_file_name = "basic_mt.bas";
-
 // Needs a QApplication. Gives 0 after the window has closed, 1 when
 // Parapix could not start (after telling the user why).
-int run_parapix(const ThreadLauncher& launch = launch_std_thread);
+int run_parapix(const ThreadLauncher& launch = create_held_thread);
 
 }  // namespace parapix

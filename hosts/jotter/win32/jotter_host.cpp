@@ -1,0 +1,138 @@
+// jotter_host.cpp - jotter-host.exe, a program that uses jotter64.dll as any
+// caller would: it loads the DLL by name, calls JotterDlg with its own main
+// window as the owner and runs the message loop that dispatches the dialog's
+// messages. Closing the main window closes the dialog first, through the
+// dialog's own close protocol, so a run in progress is stopped before
+// anything goes.
+//
+//   jotter-host [-h | --help | --version] [DLL]   (default: jotter64.dll)
+
+#include <cstring>
+#include <string>
+
+#include "jotter.h"
+#include "quill_version.h"
+#include "wide_text.h"
+
+namespace {
+
+const char usage_text[] =
+    "usage: jotter-host [-h | --help | --version] [DLL]\n"
+    "Loads the jotter DLL (jotter64.dll, found beside this program or on the\n"
+    "PATH, unless DLL names another), opens its one-line BASIC dialog and\n"
+    "runs it until the main window is closed.\n"
+    "Exit status: 0 once the windows have closed, 1 when the DLL or its\n"
+    "dialog cannot be had, 2 for a wrong argument.\n";
+
+const char version_text[] = "jotter-host (Quill) " QUILL_VERSION_TEXT "\n";
+const wchar_t title[] = L"jotter-host";
+
+HWND jotter = nullptr;
+bool closing = false;
+
+void tell(const char* text, bool is_error) {
+    HANDLE out = GetStdHandle(is_error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+        if (AttachConsole(ATTACH_PARENT_PROCESS)) out = GetStdHandle(is_error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    }
+    DWORD written = 0;
+    if (out != nullptr && out != INVALID_HANDLE_VALUE &&
+        WriteFile(out, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr))
+        return;
+    MessageBoxW(nullptr, quill::platform::wide_from_utf8(text).c_str(), title,
+                is_error ? MB_ICONERROR : MB_ICONINFORMATION);
+}
+
+void show_error(const std::wstring& text) { MessageBoxW(nullptr, text.c_str(), title, MB_OK | MB_ICONERROR); }
+
+LRESULT CALLBACK main_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_CLOSE:
+        if (jotter != nullptr && IsWindow(jotter)) {
+            // The dialog may have to stop a run first; this window goes once it has.
+            closing = true;
+            PostMessageW(jotter, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+}
+
+HWND make_main_window(HINSTANCE instance, const std::wstring& dll) {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = main_procedure;
+    window_class.hInstance = instance;
+    window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window_class.lpszClassName = L"JotterHost";
+    if (RegisterClassW(&window_class) == 0) return nullptr;
+    HWND window = CreateWindowExW(0, L"JotterHost", title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  420, 100, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) return nullptr;
+    HWND label = CreateWindowExW(0, L"STATIC", (L"Jotter: " + dll).c_str(), WS_CHILD | WS_VISIBLE, 10, 10, 390,
+                                 20, window, nullptr, instance, nullptr);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    return window;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::wstring dll = L"jotter64.dll";
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        if (argument == "--help" || argument == "-h") {
+            tell(usage_text, false);
+            return 0;
+        }
+        if (argument == "--version") {
+            tell(version_text, false);
+            return 0;
+        }
+        if (argument.starts_with("-") || index > 1) {
+            tell(("jotter-host: unknown argument " + argument + "\n" + usage_text).c_str(), true);
+            return 2;
+        }
+        dll = quill::platform::wide_from_utf8(argument);
+    }
+
+    // The DLL stays loaded for the life of the process: its dialog lives in
+    // the message loop until the very end.
+    HMODULE library = LoadLibraryW(dll.c_str());
+    if (library == nullptr) {
+        show_error(dll + L" を読み込めません (" + std::to_wstring(GetLastError()) + L")");
+        return 1;
+    }
+    auto open_jotter = reinterpret_cast<JotterDlgFunction>(
+        reinterpret_cast<void*>(GetProcAddress(library, "JotterDlg")));
+    if (open_jotter == nullptr) {
+        show_error(dll + L" に JotterDlg がありません");
+        return 1;
+    }
+
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    HWND main_window = make_main_window(instance, dll);
+    if (main_window == nullptr) return 1;
+    ShowWindow(main_window, SW_SHOWDEFAULT);
+    UpdateWindow(main_window);
+    jotter = open_jotter(main_window);
+    if (jotter == nullptr) return 1;
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (IsWindow(jotter) && IsDialogMessageW(jotter, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+        if (closing && !IsWindow(jotter)) {
+            closing = false;
+            DestroyWindow(main_window);
+        }
+    }
+    return 0;
+}

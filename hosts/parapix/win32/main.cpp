@@ -1,0 +1,86 @@
+// main.cpp - parapix.exe: three threads run basic_mt.bas from the current
+// directory at the same time, each in its own context, and draw into one
+// picture; a click stops them all; when all three have ended, a report gives
+// each thread's line, result code and inner code. --help and --version are
+// answered on the console it was started from (or in a message box).
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "load_source.h"
+#include "quill_version.h"
+#include "wide_text.h"
+#include "window.h"
+
+namespace {
+
+const char usage_text[] =
+    "usage: parapix [-h | --help | --version]\n"
+    "Runs basic_mt.bas from the current folder on three threads at once,\n"
+    "each in a context of its own, drawing into one 640 x 480 picture.\n"
+    "A click on the window stops every program; when all three have ended,\n"
+    "a report gives each thread's line, result code and inner code.\n"
+    "Exit status: 0 once the window has closed, 1 when Parapix cannot start,\n"
+    "2 for a wrong argument.\n";
+
+const char version_text[] = "parapix (Quill) " QUILL_VERSION_TEXT "\n";
+
+// A program of the GUI subsystem has a console only when it is started from
+// one (or its output is redirected); otherwise the text goes in a box.
+void tell(const char* text, bool is_error) {
+    HANDLE out = GetStdHandle(is_error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+        if (AttachConsole(ATTACH_PARENT_PROCESS)) out = GetStdHandle(is_error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    }
+    DWORD written = 0;
+    if (out != nullptr && out != INVALID_HANDLE_VALUE &&
+        WriteFile(out, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr))
+        return;
+    MessageBoxW(nullptr, quill::platform::wide_from_utf8(text).c_str(), L"Parapix",
+                is_error ? MB_ICONERROR : MB_ICONINFORMATION);
+}
+
+void show_failure(std::string_view text) {
+    MessageBoxW(nullptr, quill::platform::wide_from_utf8(text).c_str(),
+                quill::platform::wide_from_utf8(parapix::caption).c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        if (argument == "--help" || argument == "-h") {
+            tell(usage_text, false);
+            return 0;
+        }
+        if (argument == "--version") {
+            tell(version_text, false);
+            return 0;
+        }
+        tell(("parapix: unknown argument " + argument + "\n" + usage_text).c_str(), true);
+        return 2;
+    }
+
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (!parapix::Win32Window::register_class(instance)) return 1;
+    auto source = quill::host::load_source(parapix::source_file_name);
+    if (!source) {
+        show_failure(parapix::load_failed);
+        return 1;
+    }
+    HWND window = parapix::Win32Window::create(instance, source->text.get(), source->length);
+    if (window == nullptr) {
+        show_failure(parapix::init_failed);
+        return 1;
+    }
+    ShowWindow(window, SW_SHOWDEFAULT);
+    UpdateWindow(window);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
