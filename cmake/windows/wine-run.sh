@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs a Windows program of the cross build under Wine, without a display.
 #   wine-run.sh BITS PREFIX_DIR DLL_DIR PROGRAM [ARGUMENTS...]
+# With QUILL_WINE_DISPLAY=keep the program keeps the X display it was given
+# (a test that needs windows, run on a virtual display).
 # BITS is 64 or 32. The Wine prefix lives in the build tree (PREFIX_DIR/winBITS)
 # and is created on first use, which takes a while. DLL_DIR is put on Wine's
 # search path so that programs find quill64.dll or quill32.dll by name.
@@ -35,7 +37,7 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
 WINEPATH="Z:$dll_dir"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES WINEPATH
-unset DISPLAY WAYLAND_DISPLAY
+[ "${QUILL_WINE_DISPLAY:-}" = keep ] || unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$prefix_root"
 
 # Only one process creates the prefix; the others wait for it.
