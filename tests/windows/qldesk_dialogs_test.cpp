@@ -1,0 +1,117 @@
+// qldesk_dialogs_test.cpp - qldesk's dialogs 101 to 103 as the resource
+// script makes them under Wine: every control by its id with its class and
+// text, the styles people rely on (the default button, a name field that
+// takes dropped files, a list view in report mode), and each dialog's size
+// in dialog units of its font.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "resource.h"
+
+namespace {
+
+INT_PTR CALLBACK no_reaction(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+struct Control {
+    int id;
+    const wchar_t* class_name;
+    const wchar_t* text;
+};
+
+class Dialog {
+public:
+    explicit Dialog(int id) {
+        window_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), nullptr, no_reaction, 0);
+    }
+    ~Dialog() {
+        if (window_ != nullptr) DestroyWindow(window_);
+    }
+    HWND window() const { return window_; }
+
+    std::wstring text(HWND item) const {
+        wchar_t buffer[256] = L"";
+        GetWindowTextW(item, buffer, 256);
+        return buffer;
+    }
+    void expect_controls(std::initializer_list<Control> controls) const {
+        for (const Control& control : controls) {
+            HWND item = GetDlgItem(window_, control.id);
+            ASSERT_NE(item, nullptr) << control.id;
+            wchar_t class_name[64] = L"";
+            GetClassNameW(item, class_name, 64);
+            EXPECT_EQ(_wcsicmp(class_name, control.class_name), 0) << control.id;
+            EXPECT_EQ(text(item), control.text) << control.id;
+        }
+    }
+    // The size of the inside in dialog units.
+    void expect_units(int width, int height) const {
+        RECT expected{0, 0, width, height};
+        MapDialogRect(window_, &expected);
+        RECT inside{};
+        GetClientRect(window_, &inside);
+        EXPECT_EQ(inside.right, expected.right);
+        EXPECT_EQ(inside.bottom, expected.bottom);
+    }
+    LONG style(int id) const { return GetWindowLongW(GetDlgItem(window_, id), GWL_STYLE); }
+
+private:
+    HWND window_ = nullptr;
+};
+
+TEST(QldeskDialogsTest, MainDialog) {
+    Dialog dialog(IDD_MAIN);
+    ASSERT_NE(dialog.window(), nullptr);
+    EXPECT_EQ(dialog.text(dialog.window()), L"QL BASIC 64 bit");
+    dialog.expect_controls({
+        {IDC_SOURCE_NAME, L"Edit", L""},
+        {IDC_BROWSE, L"Button", L"\u53C2\u7167"},                       // 参照
+        {IDC_SETTINGS, L"Button", L"\u8A2D\u5B9A"},                     // 設定
+        {IDC_DELETE_VARIABLES, L"Button", L"\u5909\u6570\u306E\u524A\u9664"},  // 変数の削除
+        {IDC_LIST_VARIABLES, L"Button", L"\u5909\u6570\u4E00\u89A7"},   // 変数一覧
+        {IDOK, L"Button", L"\u5B9F\u884C"},                             // 実行
+        {IDCANCEL, L"Button", L"\u7D42\u4E86"},                         // 終了
+    });
+    EXPECT_EQ(dialog.style(IDOK) & 0x0F, BS_DEFPUSHBUTTON);
+    EXPECT_NE(GetWindowLongW(GetDlgItem(dialog.window(), IDC_SOURCE_NAME), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+    dialog.expect_units(257, 41);
+}
+
+TEST(QldeskDialogsTest, SettingsDialog) {
+    Dialog dialog(IDD_SETTINGS);
+    ASSERT_NE(dialog.window(), nullptr);
+    dialog.expect_controls({
+        {IDC_SEED, L"Edit", L""},
+        {IDC_SEED_FROM_TIME, L"Button", L"\u6642\u9593\u3092\u8A2D\u5B9A"},  // 時間を設定
+        {IDC_IF_LIMIT, L"Edit", L""},
+        {IDC_FOR_LIMIT, L"Edit", L""},
+        {IDC_GOSUB_LIMIT, L"Edit", L""},
+        {IDC_PAREN_LIMIT, L"Edit", L""},
+        {1015, L"Button", L"\u30DC\u30BF\u30F3\u306B\u3088\u308B\u4E2D\u65AD\u3092\u7121\u52B9\u306B\u3059\u308B"},
+        {IDOK, L"Button", L"OK"},
+        {IDCANCEL, L"Button", L"\uFF77\uFF6C\uFF9D\uFF7E\uFF99"},  // ｷｬﾝｾﾙ
+    });
+    for (int id = IDC_SEED_FROM_TIME; id <= IDC_LAST_FLAG; ++id) {
+        if (id > IDC_SEED_FROM_TIME && id < IDC_FIRST_FLAG) continue;
+        EXPECT_EQ(dialog.style(id) & 0x0F, BS_AUTOCHECKBOX) << id;
+    }
+    EXPECT_EQ(dialog.style(IDOK) & 0x0F, BS_DEFPUSHBUTTON);
+    dialog.expect_units(299, 175);
+}
+
+TEST(QldeskDialogsTest, VariableListDialog) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+    Dialog dialog(IDD_VARIABLES);
+    ASSERT_NE(dialog.window(), nullptr);
+    EXPECT_EQ(dialog.text(dialog.window()), L"\u5909\u6570");  // 変数
+    dialog.expect_controls({{IDC_VARIABLE_LIST, WC_LISTVIEWW, L""}, {IDOK, L"Button", L"OK"}});
+    EXPECT_EQ(dialog.style(IDC_VARIABLE_LIST) & LVS_TYPEMASK, LVS_REPORT);
+    dialog.expect_units(254, 229);
+}
+
+}  // namespace
