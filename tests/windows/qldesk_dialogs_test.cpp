@@ -2,7 +2,8 @@
 // script makes them under Wine: every control by its id with its class and
 // text, the styles people rely on (the default button, a name field that
 // takes dropped files, a list view in report mode), and each dialog's size
-// in dialog units of its font.
+// in dialog units of its font; and the variable list filled from a context
+// and sorted by clicks on its headers.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,12 @@
 #include <commctrl.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "quill.h"
 #include "resource.h"
+#include "variable_dialog.h"
 
 namespace {
 
@@ -112,6 +117,74 @@ TEST(QldeskDialogsTest, VariableListDialog) {
     dialog.expect_controls({{IDC_VARIABLE_LIST, WC_LISTVIEWW, L""}, {IDOK, L"Button", L"OK"}});
     EXPECT_EQ(dialog.style(IDC_VARIABLE_LIST) & LVS_TYPEMASK, LVS_REPORT);
     dialog.expect_units(254, 229);
+}
+
+// The texts of a list view's rows, each row's columns joined by "|".
+std::vector<std::wstring> rows_of(HWND list) {
+    std::vector<std::wstring> rows;
+    int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int item = 0; item < count; ++item) {
+        std::wstring row;
+        for (int column = 0; column < 4; ++column) {
+            wchar_t text[64] = L"";
+            LVITEMW cell{};
+            cell.iSubItem = column;
+            cell.pszText = text;
+            cell.cchTextMax = 64;
+            SendMessageW(list, LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(&cell));
+            row += (column > 0 ? L"|" : L"") + std::wstring(text);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A click with the mouse on the middle of a column's header.
+void click_header(HWND list, int column) {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    RECT area{};
+    SendMessageW(header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&area));
+    LPARAM at = MAKELPARAM((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(header, WM_LBUTTONUP, 0, at);
+}
+
+TEST(QldeskDialogsTest, VariableListShowsTheVariablesAndSortsThemByClickedColumns) {
+    Quill_context context{};
+    ASSERT_EQ(Quill_init(&context), 1);
+    const std::string source = "zeta = 1\ndim Alpha(10, 3)\ndim beta(4)\n";
+    Quill_program program{};
+    program.source = source.c_str();
+    program.source_length = source.size();
+    program.if_stack_size = program.for_stack_size = program.gosub_stack_size = 16;
+    ASSERT_EQ(Quill_BASIC(&context, &program), 0);
+
+    std::thread person([] {
+        HWND dialog = nullptr;
+        for (int attempt = 0; attempt < 250 && dialog == nullptr; ++attempt, Sleep(20))
+            dialog = FindWindowW(L"#32770", L"\u5909\u6570");
+        ASSERT_NE(dialog, nullptr);
+        HWND list = GetDlgItem(dialog, IDC_VARIABLE_LIST);
+        const std::wstring alpha = L"Alpha|2\u6B21\u5143|10|3";  // 2次元
+        const std::wstring beta = L"beta|1\u6B21\u5143|4|-";     // 1次元
+        const std::wstring zeta = L"zeta|\u901A\u5E38|-|-";       // 通常
+        std::vector<std::wstring> rows = rows_of(list);
+        EXPECT_EQ(rows.size(), 3u);
+        click_header(list, 0);
+        EXPECT_EQ(rows_of(list), (std::vector<std::wstring>{alpha, beta, zeta}));
+        click_header(list, 0);
+        EXPECT_EQ(rows_of(list), (std::vector<std::wstring>{zeta, beta, alpha}));
+        click_header(list, 1);  // by kind: scalar, one, two dimensions
+        EXPECT_EQ(rows_of(list), (std::vector<std::wstring>{zeta, beta, alpha}));
+        click_header(list, 2);  // by the first dimension, 0 for scalars
+        EXPECT_EQ(rows_of(list), (std::vector<std::wstring>{zeta, beta, alpha}));
+        click_header(list, 2);
+        EXPECT_EQ(rows_of(list), (std::vector<std::wstring>{alpha, beta, zeta}));
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_TRUE(qldesk::show_variable_dialog(GetModuleHandleW(nullptr), nullptr, context));
+    person.join();
+    Quill_term(&context);
 }
 
 }  // namespace

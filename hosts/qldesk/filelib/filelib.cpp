@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "wide_text.h"
 #endif
 
 #include <cctype>
@@ -183,12 +183,8 @@ FILE* open_named(const char* cp932_name, FileMode mode) {
     static constexpr const char* fopen_modes[] = {"rb", "wb", "ab"};
     const char* how = fopen_modes[static_cast<int>(mode)];
 #ifdef _WIN32
-    int count = MultiByteToWideChar(932, 0, cp932_name, -1, nullptr, 0);
-    if (count <= 0) return nullptr;
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(932, 0, cp932_name, -1, wide.data(), count);
     std::wstring wide_how(how, how + std::strlen(how));
-    return _wfopen(wide.c_str(), wide_how.c_str());
+    return _wfopen(quill::platform::wide_from_cp932(cp932_name).c_str(), wide_how.c_str());
 #else
     return std::fopen(quill::platform::cp932_to_utf8(cp932_name).c_str(), how);
 #endif

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "surface.h"
+#include "wide_text.h"
 
 namespace quill::gfx {
 namespace {
@@ -231,11 +232,7 @@ Canvas& canvas() {
 }
 
 void draw_program_text(int64_t x, int64_t y, const std::string& cp932_text, Colour colour) {
-    int count = MultiByteToWideChar(932, 0, cp932_text.data(), static_cast<int>(cp932_text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(count > 0 ? count : 0), L'\0');
-    if (count > 0)
-        MultiByteToWideChar(932, 0, cp932_text.data(), static_cast<int>(cp932_text.size()), wide.data(), count);
-    canvas().text(x, y, wide, colour);
+    canvas().text(x, y, platform::wide_from_cp932(cp932_text), colour);
 }
 
 }  // namespace quill::gfx

@@ -4,6 +4,7 @@
 // and saves the picture as PNG through the Windows imaging component.
 
 #include <windows.h>
+#include <commdlg.h>
 #include <wincodec.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 
 #include "gfxlib.h"
 #include "surface.h"
+#include "wide_text.h"
 
 namespace quill::gfx {
 namespace {
@@ -21,15 +23,6 @@ const wchar_t* const window_class = L"QLBasicGraphics";
 
 std::atomic<HWND> the_window{nullptr};
 std::atomic<bool> drawn_this_run{false};
-
-std::wstring wide_text(const char* cp932) {
-    int count = MultiByteToWideChar(932, 0, cp932, -1, nullptr, 0);
-    if (count <= 0) return L"";
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(932, 0, cp932, -1, wide.data(), count);
-    wide.resize(static_cast<size_t>(count - 1));
-    return wide;
-}
 
 void save_picture(HWND window) {
     wchar_t name[MAX_PATH] = L"picture.png";
@@ -153,7 +146,7 @@ uint32_t grpWindow(graphics_params* params) {
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT frame{0, 0, params->width, params->height};
     AdjustWindowRect(&frame, style, FALSE);
-    HWND window = CreateWindowExW(0, window_class, wide_text(params->title ? params->title : "").c_str(), style,
+    HWND window = CreateWindowExW(0, window_class, quill::platform::wide_from_cp932(params->title ? params->title : "").c_str(), style,
                                   CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                                   frame.bottom - frame.top, params->owner, nullptr, instance, nullptr);
     if (window == nullptr) return 1;

@@ -6,16 +6,9 @@
 #include <string>
 
 #include "msglib.h"
+#include "wide_text.h"
 
 namespace {
-
-std::wstring wide_text(UINT code_page, const std::string& text) {
-    int count = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(count > 0 ? count : 0), L'\0');
-    if (count > 0)
-        MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
-    return wide;
-}
 
 // The report's lines end with LF; a message box wants CR LF.
 std::string with_crlf(const std::string& text) {
@@ -36,8 +29,8 @@ void errormes_V39(msglib_owner owner, intptr_t code, const Quill_program* progra
                   const char* caption) {
     std::string report = msglib_report(code, program ? program->error_line : -1,
                                        program ? program->error_inner : 0);
-    MessageBoxW(owner, wide_text(CP_UTF8, with_crlf(report)).c_str(),
-                wide_text(932, caption ? caption : "").c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(owner, quill::platform::wide_from_utf8(with_crlf(report)).c_str(),
+                quill::platform::wide_from_cp932(caption ? caption : "").c_str(), MB_OK | MB_ICONERROR);
 }
 
 }
