@@ -3,19 +3,25 @@
 // text, the styles people rely on (the default button, a name field that
 // takes dropped files, a list view in report mode), and each dialog's size
 // in dialog units of its font; and the variable list filled from a context
-// and sorted by clicks on its headers.
+// and sorted by clicks on its headers; the open-file dialog of button 1006
+// and files dropped onto the name field.
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
+#include <dlgs.h>
+#include <shlobj.h>
 
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "quill.h"
 #include "resource.h"
+#include "source_file.h"
 #include "variable_dialog.h"
 
 namespace {
@@ -185,6 +191,70 @@ TEST(QldeskDialogsTest, VariableListShowsTheVariablesAndSortsThemByClickedColumn
     EXPECT_TRUE(qldesk::show_variable_dialog(GetModuleHandleW(nullptr), nullptr, context));
     person.join();
     Quill_term(&context);
+}
+
+// What the shell hands to a window when files are dropped onto it.
+HDROP dropped(const std::wstring& names) {
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + (names.size() + 2) * sizeof(wchar_t));
+    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), names.c_str(), (names.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+TEST(QldeskDialogsTest, TheFirstFileDroppedOntoTheNameFieldReplacesItsText) {
+    Dialog dialog(IDD_MAIN);
+    HWND field = GetDlgItem(dialog.window(), IDC_SOURCE_NAME);
+    SetWindowTextW(field, L"old.bas");
+    qldesk::accept_dropped_files(field);
+    const std::wstring files = std::wstring(L"C:\\programs\\first.bas") + L'\0' + L"C:\\second.txt" + L'\0';
+    SendMessageW(field, WM_DROPFILES, reinterpret_cast<WPARAM>(dropped(files)), 0);
+    EXPECT_EQ(dialog.text(field), L"C:\\programs\\first.bas");
+    // Typing at the end still works as before.
+    const int end = GetWindowTextLengthW(field);
+    SendMessageW(field, EM_SETSEL, end, end);
+    SendMessageW(field, WM_CHAR, L'x', 0);
+    EXPECT_EQ(dialog.text(field), L"C:\\programs\\first.basx");
+}
+
+TEST(QldeskDialogsTest, BrowseOffersTheFiltersInOrderAndGivesTheChosenName) {
+    wchar_t directory[MAX_PATH];
+    GetTempPathW(MAX_PATH, directory);
+    const std::wstring program = std::wstring(directory) + L"browse_test.bas";
+    HANDLE file = CreateFileW(program.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+
+    std::thread person([&] {
+        HWND box = nullptr;
+        // ｿｰｽﾌｧｲﾙを開く
+        const wchar_t* title = L"\uFF7F\uFF70\uFF7D\uFF8C\uFF67\uFF72\uFF99\u3092\u958B\u304F";
+        for (int attempt = 0; attempt < 250 && box == nullptr; ++attempt, Sleep(20))
+            box = FindWindowW(L"#32770", title);
+        ASSERT_NE(box, nullptr);
+        HWND filters = GetDlgItem(box, cmb1);
+        std::vector<std::wstring> shown;
+        int count = static_cast<int>(SendMessageW(filters, CB_GETCOUNT, 0, 0));
+        for (int item = 0; item < count; ++item) {
+            wchar_t text[128] = L"";
+            SendMessageW(filters, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text));
+            shown.push_back(text);
+        }
+        EXPECT_EQ(shown, (std::vector<std::wstring>{
+                             L"\uFF83\uFF77\uFF7D\uFF84 \uFF8C\uFF67\uFF72\uFF99(*.TXT)",        // ﾃｷｽﾄ ﾌｧｲﾙ
+                             L"\u6A19\u6E96BASIC \uFF8C\uFF67\uFF72\uFF99(*.BAS)",            // 標準BASIC ﾌｧｲﾙ
+                             L"All files (*.*)"}));
+        EXPECT_EQ(SendMessageW(filters, CB_GETCURSEL, 0, 0), 1);  // BASIC programs first
+        SetDlgItemTextW(box, cmb13, program.c_str());
+        SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    });
+    wchar_t name[MAX_PATH] = L"";
+    EXPECT_TRUE(qldesk::choose_source_file(nullptr, name));
+    person.join();
+    EXPECT_EQ(_wcsicmp(name, program.c_str()), 0) << std::string(name, name + std::wcslen(name));
+    DeleteFileW(program.c_str());
 }
 
 }  // namespace
