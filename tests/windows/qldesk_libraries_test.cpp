@@ -2,21 +2,25 @@
 // in BASIC programs run through their statements: file names in cp932 that
 // reach the file system as the same Japanese names, the drawing statements
 // on the compatible bitmap (its pixels, and the PNG that the Windows imaging
-// component writes of it), and the pause text that editlib assembles. The
-// rules themselves are the shared ones, tested on Linux.
+// component writes of it), the pause text that editlib assembles, and the
+// settings that qldesk keeps in the registry between launches. The rules
+// themselves are the shared ones, tested on Linux.
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdio>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editlib.h"
 #include "filelib.h"
 #include "gfxlib.h"
+#include "kept_settings.h"
 #include "quill.h"
 #include "surface.h"
 
@@ -175,6 +179,31 @@ TEST_F(QldeskLibrariesTest, EditlibAssemblesThePauseText) {
     editlib_free(&buffer);
     EXPECT_EQ(buffer.text, nullptr);
     Quill_term(&context);
+}
+
+TEST(KeptSettingsTest, TheFormKeptInTheRegistryIsReadBackAtTheNextLaunch) {
+    const wchar_t* key = L"Software\\Quill\\qldesk-test";
+    RegDeleteTreeW(HKEY_CURRENT_USER, key);
+    {
+        qldesk::RegistryKeptTexts store(key);
+        EXPECT_FALSE(qldesk::kept_form(store).has_value());
+        qldesk::SettingsForm form;
+        form.seed = "4294967296";
+        form.seed_from_time = false;
+        form.limits = {"8", "16", "32", "64"};
+        form.flags = {true, false, true, false, true, false, true, false, true};
+        qldesk::keep_form(store, form);
+        store.write(qldesk::last_file_key, "C:\\\u30D7\u30ED\u30B0\u30E9\u30E0\\a.bas");
+    }
+    qldesk::RegistryKeptTexts store(key);
+    std::optional<qldesk::SettingsForm> form = qldesk::kept_form(store);
+    ASSERT_TRUE(form.has_value());
+    EXPECT_EQ(form->seed, "4294967296");
+    EXPECT_FALSE(form->seed_from_time);
+    EXPECT_EQ(form->limits, (std::array<std::string, 4>{"8", "16", "32", "64"}));
+    EXPECT_EQ(form->flags, (std::array<bool, 9>{true, false, true, false, true, false, true, false, true}));
+    EXPECT_EQ(store.read(qldesk::last_file_key), "C:\\\u30D7\u30ED\u30B0\u30E9\u30E0\\a.bas");
+    RegDeleteTreeW(HKEY_CURRENT_USER, key);
 }
 
 }  // namespace
