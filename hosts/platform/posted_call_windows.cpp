@@ -20,8 +20,15 @@ void run_posted_call(LPARAM lparam) {
 
 void drop_posted_calls(HWND window, UINT message) {
     MSG queued;
-    while (PeekMessageW(&queued, window, message, message, PM_REMOVE))
+    while (PeekMessageW(&queued, window, message, message, PM_REMOVE)) {
+        // PeekMessage hands out WM_QUIT whatever the filter: the window's
+        // PostQuitMessage of WM_DESTROY must reach the message loop still.
+        if (queued.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(queued.wParam));
+            return;
+        }
         delete reinterpret_cast<std::function<void()>*>(queued.lParam);
+    }
 }
 
 }  // namespace quill::platform

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "end_messages.h"
 #include "program_threads.h"
 #include "statements.h"
+#include "whole_file.h"
 
 namespace parapix {
 namespace {
@@ -289,6 +291,36 @@ TEST(ProgramThreads, ThreeThreadsDrawIntoOnePicture) {
     EXPECT_EQ(screen[size_t(16) * canvas_width], black);
     EXPECT_EQ(run.canvas.write_count(), 3u * 3 * 16 * 64);
     EXPECT_TRUE(run.canvas.take_changes(screen.data(), canvas_width).empty());
+}
+
+std::string read_file(const std::string& name) {
+    std::string text;
+    if (auto whole = quill::platform::read_whole_file(name.c_str())) text.assign(whole->text.get(), whole->length);
+    return text;
+}
+
+// The picture of a seedless program, as a hash that the test of the Windows
+// Parapix computes from its window's screenshot: FNV-1a (64 bits) over the
+// bytes red, green, blue of every pixel, row by row. Both compare with the
+// same saved value, so the two builds draw the same picture.
+TEST(ProgramThreads, TheBandsPictureIsTheOneTheWindowsBuildDraws) {
+    const std::string data = QUILL_PARAPIX_DATA_DIR;
+    ProgramRun run(read_file(data + "/bands.bas"));
+    run.to_end();
+    for (int id = 0; id < thread_count; ++id) EXPECT_EQ(run.programs.result(id), 0);
+    uint64_t hash = 14695981039346656037ull;
+    for (int y = 0; y < canvas_height; ++y)
+        for (int x = 0; x < canvas_width; ++x) {
+            const ScreenPixel pixel = run.canvas.pixel(x, y);
+            for (int shift : {16, 8, 0}) {
+                hash ^= pixel >> shift & 0xFFu;
+                hash *= 1099511628211ull;
+            }
+        }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    std::string expected = read_file(data + "/bands.fnv");
+    EXPECT_EQ(text, expected.substr(0, expected.find('\n')));
 }
 
 }  // namespace

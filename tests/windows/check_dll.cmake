@@ -5,9 +5,10 @@ cmake_policy(SET CMP0057 NEW)  # IN_LIST
 #   - with TABLE: the export table holds exactly the names that the library's
 #     export table gives, each with its argument bytes in the 32-bit DLL
 #     (_Quill_init@4), the plain name in the 64-bit one (Quill_init);
-#   - with EXPORTS (names joined by "|"): the export table holds exactly those.
+#   - with EXPORTS (names joined by "|"): it holds exactly those names
+#     (jotter's DLLs, qldesk's five).
 #   cmake -DOBJDUMP=... -DDLL=quill32.dll -DBITS=32 [-DTABLE=export_table.h]
-#         [-DEXPORTS=a|b] [-DALLOWED=quill64.dll|conlib.dll] -P check_dll.cmake
+#         [-DEXPORTS=_JotterDlg@4] [-DALLOWED=quill64.dll|conlib.dll] -P check_dll.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "objdump -p ${DLL} failed")
@@ -16,8 +17,8 @@ set(failures "")
 
 # Imports.
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
-set(system_dlls kernel32.dll msvcrt.dll user32.dll advapi32.dll ntdll.dll ucrtbase.dll gdi32.dll
-    comdlg32.dll comctl32.dll shell32.dll ole32.dll windowscodecs.dll)
+set(system_dlls kernel32.dll msvcrt.dll user32.dll gdi32.dll comctl32.dll advapi32.dll ntdll.dll ucrtbase.dll
+    comdlg32.dll shell32.dll ole32.dll windowscodecs.dll)
 string(TOLOWER "${ALLOWED}" allowed)
 string(REPLACE "|" ";" allowed "${allowed}")
 list(APPEND system_dlls ${allowed})
@@ -34,13 +35,11 @@ endforeach()
 message(STATUS "${DLL} imports: ${imported}")
 
 if(DEFINED TABLE OR DEFINED EXPORTS)
-  if(DEFINED EXPORTS)
-    string(REPLACE "|" ";" expected "${EXPORTS}")
-  else()
-    # Expected names, from the library's table only.
+  # Expected names, from the library's table only.
+  string(REPLACE "|" ";" expected "${EXPORTS}")
+  if(DEFINED TABLE)
     include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/windows/export_table.cmake)
     quill_read_export_table("${TABLE}" names bytes_list)
-    set(expected "")
     foreach(name bytes IN ZIP_LISTS names bytes_list)
       if(BITS EQUAL 32)
         list(APPEND expected "_${name}@${bytes}")
@@ -48,9 +47,9 @@ if(DEFINED TABLE OR DEFINED EXPORTS)
         list(APPEND expected "${name}")
       endif()
     endforeach()
-    list(LENGTH expected table_count)
-    if(table_count LESS 30)
-      string(APPEND failures "only ${table_count} exports found in ${TABLE}\n")
+    list(LENGTH expected expected_count)
+    if(expected_count LESS 30)
+      string(APPEND failures "only ${expected_count} exports found in ${TABLE}\n")
     endif()
   endif()
   list(LENGTH expected expected_count)

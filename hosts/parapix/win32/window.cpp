@@ -87,12 +87,6 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         EndPaint(window_, &paint);
         return 0;
     }
-    case WM_PRINTCLIENT: {
-        // What a screenshot of the window asks for (PrintWindow).
-        RECT all{0, 0, canvas_width, canvas_height};
-        copy_picture(reinterpret_cast<HDC>(wparam), all);
-        return 0;
-    }
     case WM_LBUTTONDOWN:
         programs_->request_stop();
         return 0;

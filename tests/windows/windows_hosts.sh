@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# windows_hosts.sh parapix|jotter PREFIX_ROOT DLL_DIR PROBE HOST_DIR SOURCE_DIR SCREENSHOTS
+#
+# Uses the Windows hosts under wine64 on the virtual X display that the test
+# was started on (under_virtual_display.sh), with openbox as the desktop's
+# window manager, as a person would: xdotool types, clicks and closes,
+# ImageMagick takes the screenshots, and gui_probe.exe, run in the same Wine
+# session, reads the controls by their ids. The Wine prefix is the tests'
+# own (PREFIX_ROOT/win64, made by the windows_wine_prefix test); a Japanese
+# font is linked into it once, so that the dialogs' Japanese texts read.
+set -euo pipefail
+mode=$1 prefix_root=$2 dll_dir=$3 probe=$4 host_dir=$5 source_dir=$6 screenshots=$7
+# Wine reads the command lines of its programs in the locale's encoding.
+export LC_ALL=C.UTF-8
+
+wine=$(command -v wine64 || true)
+[ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
+[ -n "$wine" ] || { echo "SKIPPED: wine64 is not installed" >&2; exit 77; }
+export WINEPREFIX=$prefix_root/win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPATH="Z:$dll_dir"
+[ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix at $WINEPREFIX (the windows_wine_prefix test makes it)" >&2; exit 1; }
+mkdir -p "$screenshots"
+scratch=$(mktemp -d)
+pids=()
+finish() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$scratch"
+}
+trap finish EXIT
+
+fail() {
+    echo "FAILED: $*" >&2
+    import -window root "$screenshots/failure-$mode.png" 2>/dev/null || true
+    exit 1
+}
+probe() { "$wine" "$probe" "$@"; }
+shot() { import -window root "$screenshots/$1.png"; }
+
+# The dialogs' fonts (Tahoma, MS Shell Dlg and "ＭＳ Ｐゴシック") reach the
+# Japanese glyphs of IPAPGothic.
+if [ ! -f "$prefix_root/.japanese-font-linked" ]; then
+    for font in Tahoma "MS Shell Dlg" "MS Shell Dlg 2"; do
+        "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+            /v "$font" /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f >/dev/null
+    done
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n"ＭＳ Ｐゴシック"="IPAPGothic"\r\n' |
+        iconv -f UTF-8 -t UTF-16 >"$scratch/font.reg"
+    "$wine" regedit /S "$(winepath_of() { echo "Z:${1//\//\\}"; }; winepath_of "$scratch/font.reg")"
+    touch "$prefix_root/.japanese-font-linked"
+fi
+
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+# Waits until process pid has ended, up to seconds.
+wait_exit() {
+    local pid=$1 seconds=$2
+    for _ in $(seq $((seconds * 10))); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Closes a window as a person does, with alt+F4 through the window manager.
+close_window() {
+    local window
+    window=$(xdotool search --onlyvisible --name "$1" | head -1)
+    [ -n "$window" ] || fail "no window $1 to close"
+    xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+}
+
+# FNV-1a (64 bits) of the 640 x 480 picture inside Parapix's window, over
+# the bytes red, green, blue of each pixel, row by row: the Linux tests
+# compute the same of the same program's picture.
+picture_hash() {
+    local origin
+    origin=$(probe client-origin Parapix | tr -d '\r')
+    import -window root -crop "640x480+${origin% *}+${origin#* }" +repage -depth 8 "rgb:$scratch/picture.rgb"
+    python3 -c '
+import sys
+h = 14695981039346656037
+for b in open(sys.argv[1], "rb").read():
+    h = ((h ^ b) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+print("%016x" % h)' "$scratch/picture.rgb"
+}
+
+parapix() {
+    cd "$scratch"
+    local report
+    # A seedless program: its picture is the same on every system.
+    cp "$source_dir/tests/parapix/data/bands.bas" basic_mt.bas
+    "$wine" "$host_dir/parapix.exe" &
+    local pid=$!
+    pids+=($pid)
+    report=$(probe box-text Parapix 60000 | tr -d '\r') || fail "no report from Parapix"
+    for id in 0 1 2; do
+        grep -q "Thread $id : line 18446744073709551615  ret     0   ql_ret 0" <<<"$report" ||
+            fail "the report of thread $id: $report"
+    done
+    probe wait - "Parapix - 停止" 5000 || fail "the title does not say that Parapix stopped"
+    shot parapix-report
+    xdotool key --clearmodifiers Return
+    probe gone "#32770" Parapix 5000 || fail "the report stays after Enter"
+    sleep 0.5
+    local hash
+    hash=$(picture_hash)
+    local expected
+    expected=$(cat "$source_dir/tests/parapix/data/bands.fnv")
+    [ "$hash" = "$expected" ] || fail "the picture's hash is $hash, the Linux build's $expected"
+    close_window '^Parapix - '
+    wait_exit "$pid" 10 || fail "Parapix did not end after its window closed"
+
+    # A program that fails at once: every thread reports its code and line.
+    printf 'x = 1\ny = x / 0\n' >basic_mt.bas
+    "$wine" "$host_dir/parapix.exe" &
+    pid=$!
+    pids+=($pid)
+    report=$(probe box-text Parapix 30000 | tr -d '\r') || fail "no report for the failing program"
+    [ "$(grep -c 'line     2  ret  -207   ql_ret -2' <<<"$report")" = 3 ] || fail "the failing program's report: $report"
+    xdotool key --clearmodifiers Return
+    probe gone "#32770" Parapix 5000 || fail "the report stays"
+    close_window '^Parapix - '
+    wait_exit "$pid" 10 || fail "Parapix did not end after alt+F4"
+
+    # The example, stopped by a click; then closed while a program runs
+    # without end: the close waits for the threads and ends Parapix
+    # without a report.
+    cp "$source_dir/examples/basic_mt.bas" basic_mt.bas
+    "$wine" "$host_dir/parapix.exe" &
+    pid=$!
+    pids+=($pid)
+    probe wait Parapix - 30000 || fail "no Parapix window for the example"
+    sleep 3
+    shot parapix-example
+    local window
+    window=$(xdotool search --onlyvisible --name '^Parapix$' | head -1)
+    xdotool mousemove --window "$window" 320 240 click 1
+    report=$(probe box-text Parapix 10000 | tr -d '\r') || fail "no report after the click"
+    [ "$(grep -c 'ret  -900' <<<"$report")" = 3 ] || fail "the clicked example's report: $report"
+    shot parapix-stopped
+    xdotool key --clearmodifiers Return
+    close_window '^Parapix - '
+    wait_exit "$pid" 10 || fail "Parapix did not end after the stopped example"
+
+    printf '$top\n@pset 1, 1, 255\ngoto top\n' >basic_mt.bas
+    "$wine" "$host_dir/parapix.exe" &
+    pid=$!
+    pids+=($pid)
+    probe wait Parapix - 30000 || fail "no Parapix window for the endless program"
+    sleep 1
+    close_window '^Parapix$'
+    wait_exit "$pid" 10 || fail "Parapix did not close while its programs ran"
+    probe gone "#32770" Parapix 0 || fail "a report came after the close"
+}
+
+jotter() {
+    cd "$host_dir"
+    "$wine" "$host_dir/jotter-host.exe" &
+    local pid=$!
+    pids+=($pid)
+    probe wait "#32770" Jotter 30000 || fail "no Jotter dialog"
+    local source
+    source=$(probe center Jotter 1000 | tr -d '\r')
+    # Types a line into the source field and runs it with Enter.
+    run_line() {
+        xdotool mousemove ${source% *} ${source#* } click 1
+        xdotool key --clearmodifiers ctrl+a BackSpace
+        xdotool type --delay 20 "$1"
+        xdotool key --clearmodifiers Return
+    }
+    run_line '@print 6*7'
+    probe wait-text Jotter 1001 42 10000 || fail "6*7 did not show 42"
+    shot jotter-42
+    run_line 'x = 5'
+    probe wait-text Jotter 1000 'x = 5' 5000 || fail "the source field lost its text"
+    sleep 0.5
+    run_line '@print x + 1'
+    probe wait-text Jotter 1001 6 10000 || fail "x was not kept from the run before"
+
+    # STOP ends an endless loop within a second.
+    local stopped stop latency
+    stopped="アプリケーション、またはユーザから中断命令が出されました"
+    run_line '$top: goto top'
+    [ "$(probe enabled Jotter 1003 | tr -d '\r')" = 1 ] || sleep 0.5
+    stop=$(probe center Jotter 1003 | tr -d '\r')
+    probe stop-latency Jotter 1003 1001 "$stopped" 5000 >"$scratch/latency" &
+    local watcher=$!
+    sleep 1
+    xdotool mousemove ${stop% *} ${stop#* } click 1
+    wait $watcher || fail "STOP did not show the message of -900: $(probe text Jotter 1001)"
+    latency=$(tr -d '\r' <"$scratch/latency")
+    [ "$latency" -lt 1000 ] || fail "STOP took $latency ms"
+    echo "STOP ended the loop in $latency ms"
+    shot jotter-stopped
+
+    # The owner's close stops a run and closes the dialog first.
+    run_line '$top: goto top'
+    sleep 0.5
+    close_window '^jotter-host$'
+    wait_exit "$pid" 10 || fail "jotter-host did not end when its window closed during a run"
+}
+
+"$mode"
+echo "ok: $mode"
