@@ -3,8 +3,9 @@
 // text, the styles people rely on (the default button, a name field that
 // takes dropped files, a list view in report mode), and each dialog's size
 // in dialog units of its font; and the variable list filled from a context
-// and sorted by clicks on its headers; the open-file dialog of button 1006
-// and files dropped onto the name field.
+// and sorted by clicks on its headers; the settings dialog's form and its
+// refusals; the open-file dialog of button 1006 and files dropped onto the
+// name field.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 
 #include "quill.h"
 #include "resource.h"
+#include "settings_dialog.h"
 #include "source_file.h"
 #include "variable_dialog.h"
 
@@ -255,6 +257,62 @@ TEST(QldeskDialogsTest, BrowseOffersTheFiltersInOrderAndGivesTheChosenName) {
     person.join();
     EXPECT_EQ(_wcsicmp(name, program.c_str()), 0) << std::string(name, name + std::wcslen(name));
     DeleteFileW(program.c_str());
+}
+
+HWND wait_for_window(const wchar_t* title) {
+    HWND window = nullptr;
+    for (int attempt = 0; attempt < 250 && window == nullptr; ++attempt, Sleep(20))
+        window = FindWindowW(L"#32770", title);
+    return window;
+}
+
+TEST(QldeskDialogsTest, SettingsShowTheFormStoreWhatTheCheckTakesAndStayOpenOnARefusal) {
+    qldesk::SettingsForm shown;
+    shown.seed = "1";
+    shown.seed_from_time = true;
+    shown.limits = {"16", "16", "16", "64"};
+    shown.flags = {true, false, false, false, true, true, false, false, false};
+    qldesk::SettingsForm stored;
+    int checks = 0;
+    const std::string refusal = "\u62EC\u5F27\u6570\u306B\u306F 1 \u4EE5\u4E0A\u306E\u6574\u6570\u3092\u8A2D\u5B9A\u3057\u3066\u304F\u3060\u3055\u3044";
+    qldesk::SettingsDialogSetup setup{shown, shown, "3.9.5", [&](const qldesk::SettingsForm& form) {
+        ++checks;
+        if (form.limits[3] == "0") return refusal;  // 括弧数には 1 以上の整数を設定してください
+        stored = form;
+        return std::string();
+    }};
+
+    std::thread person([] {
+        HWND dialog = wait_for_window(L"\u8A2D\u5B9A - DLL Ver 3.9.5");  // 設定 - DLL Ver 3.9.5
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_SEED)));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 1012), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 1015), BST_UNCHECKED);
+        SendMessageW(GetDlgItem(dialog, IDC_SEED_FROM_TIME), BM_CLICK, 0, 0);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_SEED)));
+        SetDlgItemTextW(dialog, IDC_SEED, L"77");
+        SendMessageW(GetDlgItem(dialog, 1015), BM_CLICK, 0, 0);
+        SetDlgItemTextW(dialog, IDC_PAREN_LIMIT, L"0");
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        HWND box = wait_for_window(L"QL BASIC");
+        ASSERT_NE(box, nullptr);
+        wchar_t text[256] = L"";
+        GetDlgItemTextW(box, 0xFFFF, text, 256);
+        EXPECT_STREQ(text, L"\u62EC\u5F27\u6570\u306B\u306F 1 \u4EE5\u4E0A\u306E\u6574\u6570\u3092\u8A2D\u5B9A\u3057\u3066\u304F\u3060\u3055\u3044");
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        for (int attempt = 0; attempt < 250 && IsWindow(box); ++attempt) Sleep(20);
+        EXPECT_TRUE(IsWindow(dialog));  // still open for a correction
+        SetDlgItemTextW(dialog, IDC_PAREN_LIMIT, L"32");
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_TRUE(qldesk::show_settings_dialog(GetModuleHandleW(nullptr), nullptr, setup));
+    person.join();
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(stored.seed, "77");
+    EXPECT_FALSE(stored.seed_from_time);
+    EXPECT_EQ(stored.limits[3], "32");
+    EXPECT_TRUE(stored.flags[7]);  // 1015
+    EXPECT_TRUE(stored.flags[4]);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -119,8 +120,20 @@ TEST_F(ConsoleTest, PrintedTextLandsInTheCellsWithItsColoursAndPlace) {
 }
 
 TEST_F(ConsoleTest, TypedKeysReachInput) {
+    // Keys that never arrive end the wait with a stop, not the test run.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int tenth = 0; tenth < 150 && !done; ++tenth) Sleep(100);
+        if (!done) {
+            stop_.set();
+            conlib_wake(&console_);
+        }
+    });
     type(L"40+2\r");
-    ASSERT_EQ(run("@input \"n\"; x\n"), 0);
+    intptr_t result = run("@input \"n\"; x\n");
+    done = true;
+    watchdog.join();
+    ASSERT_EQ(result, 0);
     context_.expr_text = "x";
     ASSERT_EQ(Quill(&context_), 0);
     EXPECT_EQ(context_.result, 42);
