@@ -6,7 +6,12 @@
 #   libquill32-3, quill32-jotter                         Debian packages, i386
 #   quill64-VERSION-win64.zip, quill32-VERSION-win32.zip the DLL, its import
 #                                                        library and .def, quill.h,
-#                                                        qlrun.exe, README.txt
+#                                                        qlrun.exe, README.txt; the
+#                                                        win64 zip also parapix.exe
+#                                                        with basic_mt.bas,
+#                                                        jotter64.dll and
+#                                                        jotter-host.exe, the win32
+#                                                        zip jotter.dll
 #
 # and runs lintian on the Debian packages (an error fails the script).
 # Release builds without tests; the build folders are build/package/.
@@ -72,16 +77,17 @@ deb() {
   cp "$work/$arch/cpack/"*.deb "$dist/"
 }
 
-# zip PRESET BITS [CMAKE OPTIONS...]: a release build of a Windows preset,
-# installed with cmake --install and zipped in a folder of its own.
+# zip PRESET BITS HOSTS [CMAKE OPTIONS...]: a release build of a Windows
+# preset with those hosts, installed with cmake --install and zipped in a
+# folder of its own.
 windows_zip() {
-  local preset=$1 bits=$2
-  shift 2
+  local preset=$1 bits=$2 hosts=$3
+  shift 3
   local name=quill$bits-$version-win$bits
   say "Windows zip, $name"
   (
     cmake --preset "$preset" -B "$work/win$bits" -DCMAKE_BUILD_TYPE=Release -DQUILL_BUILD_TESTS=OFF \
-      -DQUILL_BUILD_HOSTS=ON -DQUILL_HOSTS=qlrun "$@" >"$work/win$bits.configure.log"
+      -DQUILL_BUILD_HOSTS=ON "-DQUILL_HOSTS=$hosts" "$@" >"$work/win$bits.configure.log"
     cmake --build "$work/win$bits" -j "$jobs" >"$work/win$bits.build.log"
     rm -rf "$work/zip$bits"
     cmake --install "$work/win$bits" --prefix "$work/zip$bits/$name" --strip >"$work/win$bits.install.log"
@@ -110,8 +116,8 @@ build_all() {
   else
     echo "package.sh: skipping the i386 packages: qt6-base-dev:i386 is not installed (scripts/install.sh)" >&2
   fi
-  windows_zip win64 64
-  windows_zip win32 32
+  windows_zip win64 64 "qlrun;parapix;jotter"
+  windows_zip win32 32 "qlrun;jotter"
   cd "$root"
 
   say "lintian"
@@ -236,8 +242,10 @@ check_zips() {
     list=$(python3 -m zipfile -l "$zip" | awk 'NR > 1 { print $1 }')
     echo "$list"
     local file
+    local hosts="bin/jotter.dll"
+    [ "$bits" = 32 ] || hosts="bin/parapix.exe bin/basic_mt.bas bin/jotter64.dll bin/jotter-host.exe"
     for file in README.txt bin/quill$bits.dll bin/qlrun.exe include/quill.h lib/libquill$bits.dll.a \
-                lib/quill$bits.def lib/cmake/Quill/QuillConfig.cmake; do
+                lib/quill$bits.def lib/cmake/Quill/QuillConfig.cmake $hosts; do
       grep -qxF "$name/$file" <<<"$list" || problem "$(basename "$zip") has no $file"
     done
     # The README's command line links a program against the zip's files.

@@ -4,10 +4,10 @@
 // system event; elsewhere a mutex and a condition variable.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #ifndef _WIN32
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #endif
@@ -43,11 +43,13 @@ private:
     void* handle_;
 #else
     // The mutex orders a change against a waiter's test, so that no wake-up
-    // is lost; the flag itself is atomic for the tests that take no lock.
+    // is lost.
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-    std::atomic<bool> is_set_;
 #endif
+    // What is_set reads: a test before every statement must cost no system
+    // call (under Wine one went to the server and made programs crawl).
+    std::atomic<bool> is_set_;
 };
 
 }  // namespace quill::platform

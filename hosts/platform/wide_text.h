@@ -7,13 +7,7 @@
 #include <string>
 #include <string_view>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "windows_api.h"
 
 namespace quill::platform {
 
@@ -24,5 +18,10 @@ std::string utf8_from_wide(std::wstring_view text);
 // A window's or control's text, set and read as UTF-8.
 void set_window_text(HWND window, std::string_view utf8);
 std::string window_text(HWND window);
+
+// A program with windows answers --help and the like on the console that
+// started it (or where its output is redirected); without one, in a
+// message box with caption.
+void tell_user(std::string_view utf8, bool is_error, std::string_view caption);
 
 }  // namespace quill::platform

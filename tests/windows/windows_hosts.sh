@@ -44,7 +44,9 @@ if [ ! -f "$prefix_root/.japanese-font-linked" ]; then
     done
     printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n"ＭＳ Ｐゴシック"="IPAPGothic"\r\n' |
         iconv -f UTF-8 -t UTF-16 >"$scratch/font.reg"
-    "$wine" regedit /S "$(winepath_of() { echo "Z:${1//\//\\}"; }; winepath_of "$scratch/font.reg")"
+    "$wine" regedit /S "Z:${scratch//\//\\}\\font.reg"
+    # A program that crashes ends at once, without a debugger's dialog waiting for a click.
+    "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
     touch "$prefix_root/.japanese-font-linked"
 fi
 
@@ -85,72 +87,72 @@ for b in open(sys.argv[1], "rb").read():
 print("%016x" % h)' "$scratch/picture.rgb"
 }
 
+# Starts parapix.exe in the scratch folder over the program in file $1.
+start_parapix() {
+    cp "$1" "$scratch/basic_mt.bas"
+    (cd "$scratch" && exec "$wine" "$host_dir/parapix.exe") &
+    parapix_pid=$!
+    pids+=($parapix_pid)
+}
+
+# Waits for the report; it must have 3 lines that hold $1.
+expect_report() {
+    report=$(probe box-text Parapix "$2" | tr -d '\r') || fail "no report (for $1)"
+    [ "$(grep -cF "$1" <<<"$report")" = 3 ] || fail "the report is not 3 times $1: $report"
+}
+
+# OK on the report, then the close box; Parapix must end.
+dismiss_and_close() {
+    xdotool key --clearmodifiers Return
+    probe gone "#32770" Parapix 5000 || fail "the report stays after Enter"
+    close_window '^Parapix - '
+    wait_exit "$parapix_pid" 10 || fail "Parapix did not end after its window closed"
+}
+
 parapix() {
-    cd "$scratch"
-    local report
+    local report parapix_pid
     # A seedless program: its picture is the same on every system.
-    cp "$source_dir/tests/parapix/data/bands.bas" basic_mt.bas
-    "$wine" "$host_dir/parapix.exe" &
-    local pid=$!
-    pids+=($pid)
-    report=$(probe box-text Parapix 60000 | tr -d '\r') || fail "no report from Parapix"
-    for id in 0 1 2; do
-        grep -q "Thread $id : line 18446744073709551615  ret     0   ql_ret 0" <<<"$report" ||
-            fail "the report of thread $id: $report"
-    done
+    start_parapix "$source_dir/tests/parapix/data/bands.bas"
+    expect_report "line 18446744073709551615  ret     0   ql_ret 0" 60000
     probe wait - "Parapix - 停止" 5000 || fail "the title does not say that Parapix stopped"
     shot parapix-report
     xdotool key --clearmodifiers Return
     probe gone "#32770" Parapix 5000 || fail "the report stays after Enter"
     sleep 0.5
-    local hash
+    local hash expected
     hash=$(picture_hash)
-    local expected
     expected=$(cat "$source_dir/tests/parapix/data/bands.fnv")
     [ "$hash" = "$expected" ] || fail "the picture's hash is $hash, the Linux build's $expected"
-    close_window '^Parapix - '
-    wait_exit "$pid" 10 || fail "Parapix did not end after its window closed"
+    dismiss_and_close
 
     # A program that fails at once: every thread reports its code and line.
-    printf 'x = 1\ny = x / 0\n' >basic_mt.bas
-    "$wine" "$host_dir/parapix.exe" &
-    pid=$!
-    pids+=($pid)
-    report=$(probe box-text Parapix 30000 | tr -d '\r') || fail "no report for the failing program"
-    [ "$(grep -c 'line     2  ret  -207   ql_ret -2' <<<"$report")" = 3 ] || fail "the failing program's report: $report"
-    xdotool key --clearmodifiers Return
-    probe gone "#32770" Parapix 5000 || fail "the report stays"
-    close_window '^Parapix - '
-    wait_exit "$pid" 10 || fail "Parapix did not end after alt+F4"
+    printf 'x = 1\ny = x / 0\n' >"$scratch/failing.bas"
+    start_parapix "$scratch/failing.bas"
+    expect_report "line     2  ret  -207   ql_ret -2" 30000
+    dismiss_and_close
 
-    # The example, stopped by a click; then closed while a program runs
-    # without end: the close waits for the threads and ends Parapix
-    # without a report.
-    cp "$source_dir/examples/basic_mt.bas" basic_mt.bas
-    "$wine" "$host_dir/parapix.exe" &
-    pid=$!
-    pids+=($pid)
-    probe wait Parapix - 30000 || fail "no Parapix window for the example"
-    sleep 3
+    # The example drawn to its end; then the plasma, which runs until a
+    # click stops it.
+    start_parapix "$source_dir/examples/basic_mt.bas"
+    expect_report "ret     0   ql_ret 0" 120000
     shot parapix-example
-    local window
-    window=$(xdotool search --onlyvisible --name '^Parapix$' | head -1)
-    xdotool mousemove --window "$window" 320 240 click 1
-    report=$(probe box-text Parapix 10000 | tr -d '\r') || fail "no report after the click"
-    [ "$(grep -c 'ret  -900' <<<"$report")" = 3 ] || fail "the clicked example's report: $report"
-    shot parapix-stopped
-    xdotool key --clearmodifiers Return
-    close_window '^Parapix - '
-    wait_exit "$pid" 10 || fail "Parapix did not end after the stopped example"
+    dismiss_and_close
 
-    printf '$top\n@pset 1, 1, 255\ngoto top\n' >basic_mt.bas
-    "$wine" "$host_dir/parapix.exe" &
-    pid=$!
-    pids+=($pid)
+    start_parapix "$source_dir/examples/parapix/plasma/basic_mt.bas"
+    probe wait Parapix - 30000 || fail "no Parapix window for the plasma"
+    sleep 2
+    xdotool mousemove --window "$(xdotool search --onlyvisible --name '^Parapix$' | head -1)" 320 240 click 1
+    expect_report "ret  -900" 10000
+    shot parapix-stopped
+    dismiss_and_close
+
+    # Closed while the programs run: the close waits for them, no report.
+    printf '$top\n@pset 1, 1, 255\ngoto top\n' >"$scratch/endless.bas"
+    start_parapix "$scratch/endless.bas"
     probe wait Parapix - 30000 || fail "no Parapix window for the endless program"
     sleep 1
     close_window '^Parapix$'
-    wait_exit "$pid" 10 || fail "Parapix did not close while its programs ran"
+    wait_exit "$parapix_pid" 10 || fail "Parapix did not close while its programs ran"
     probe gone "#32770" Parapix 0 || fail "a report came after the close"
 }
 
@@ -165,7 +167,7 @@ jotter() {
     # Types a line into the source field and runs it with Enter.
     run_line() {
         xdotool mousemove ${source% *} ${source#* } click 1
-        xdotool key --clearmodifiers ctrl+a BackSpace
+        xdotool key --clearmodifiers End shift+Home BackSpace
         xdotool type --delay 20 "$1"
         xdotool key --clearmodifiers Return
     }

@@ -17,8 +17,10 @@ namespace {
 // resource lives in it.
 HINSTANCE module_instance = nullptr;
 
-// The run thread's calls onto the dialog's thread (the user message).
-constexpr UINT posted_message = WM_USER;
+// The run thread's calls onto the dialog's thread. Not WM_USER, the first
+// private message of a plain window: in a dialog that number is
+// DM_GETDEFID, which IsDialogMessage sends when Enter is pressed.
+constexpr UINT posted_message = WM_APP;
 
 class Win32Dialog final : private Window {
 public:

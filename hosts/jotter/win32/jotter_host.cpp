@@ -7,7 +7,6 @@
 //
 //   jotter-host [-h | --help | --version] [DLL]   (default: jotter64.dll)
 
-#include <cstring>
 #include <string>
 
 #include "jotter.h"
@@ -29,19 +28,6 @@ const wchar_t title[] = L"jotter-host";
 
 HWND jotter = nullptr;
 bool closing = false;
-
-void tell(const char* text, bool is_error) {
-    HANDLE out = GetStdHandle(is_error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE) {
-        if (AttachConsole(ATTACH_PARENT_PROCESS)) out = GetStdHandle(is_error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    }
-    DWORD written = 0;
-    if (out != nullptr && out != INVALID_HANDLE_VALUE &&
-        WriteFile(out, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr))
-        return;
-    MessageBoxW(nullptr, quill::platform::wide_from_utf8(text).c_str(), title,
-                is_error ? MB_ICONERROR : MB_ICONINFORMATION);
-}
 
 void show_error(const std::wstring& text) { MessageBoxW(nullptr, text.c_str(), title, MB_OK | MB_ICONERROR); }
 
@@ -87,16 +73,14 @@ int main(int argc, char** argv) {
     std::wstring dll = L"jotter64.dll";
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];
-        if (argument == "--help" || argument == "-h") {
-            tell(usage_text, false);
-            return 0;
-        }
-        if (argument == "--version") {
-            tell(version_text, false);
+        const bool help = argument == "--help" || argument == "-h", version = argument == "--version";
+        if (help || version) {
+            quill::platform::tell_user(help ? usage_text : version_text, false, "jotter-host");
             return 0;
         }
         if (argument.starts_with("-") || index > 1) {
-            tell(("jotter-host: unknown argument " + argument + "\n" + usage_text).c_str(), true);
+            quill::platform::tell_user("jotter-host: unknown argument " + argument + "\n" + usage_text, true,
+                                       "jotter-host");
             return 2;
         }
         dll = quill::platform::wide_from_utf8(argument);
@@ -126,9 +110,11 @@ int main(int argc, char** argv) {
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (IsWindow(jotter) && IsDialogMessageW(jotter, &message)) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        if (!IsWindow(jotter) || !IsDialogMessageW(jotter, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        // The dialog has gone (its last close came through either branch).
         if (closing && !IsWindow(jotter)) {
             closing = false;
             DestroyWindow(main_window);

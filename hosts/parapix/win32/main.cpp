@@ -4,8 +4,6 @@
 // each thread's line, result code and inner code. --help and --version are
 // answered on the console it was started from (or in a message box).
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "load_source.h"
@@ -26,21 +24,6 @@ const char usage_text[] =
 
 const char version_text[] = "parapix (Quill) " QUILL_VERSION_TEXT "\n";
 
-// A program of the GUI subsystem has a console only when it is started from
-// one (or its output is redirected); otherwise the text goes in a box.
-void tell(const char* text, bool is_error) {
-    HANDLE out = GetStdHandle(is_error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE) {
-        if (AttachConsole(ATTACH_PARENT_PROCESS)) out = GetStdHandle(is_error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    }
-    DWORD written = 0;
-    if (out != nullptr && out != INVALID_HANDLE_VALUE &&
-        WriteFile(out, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr))
-        return;
-    MessageBoxW(nullptr, quill::platform::wide_from_utf8(text).c_str(), L"Parapix",
-                is_error ? MB_ICONERROR : MB_ICONINFORMATION);
-}
-
 void show_failure(std::string_view text) {
     MessageBoxW(nullptr, quill::platform::wide_from_utf8(text).c_str(),
                 quill::platform::wide_from_utf8(parapix::caption).c_str(), MB_OK | MB_ICONERROR);
@@ -49,17 +32,18 @@ void show_failure(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int index = 1; index < argc; ++index) {
-        const std::string argument = argv[index];
+    using quill::platform::tell_user;
+    if (argc > 1) {
+        const std::string argument = argv[1];
         if (argument == "--help" || argument == "-h") {
-            tell(usage_text, false);
+            tell_user(usage_text, false, parapix::caption);
             return 0;
         }
         if (argument == "--version") {
-            tell(version_text, false);
+            tell_user(version_text, false, parapix::caption);
             return 0;
         }
-        tell(("parapix: unknown argument " + argument + "\n" + usage_text).c_str(), true);
+        tell_user("parapix: unknown argument " + argument + "\n" + usage_text, true, parapix::caption);
         return 2;
     }
 
