@@ -4,7 +4,7 @@
 // theirs.
 #pragma once
 
-#include <windows.h>
+#include "windows_api.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // and OK that stores through the caller's check or shows why it cannot.
 #pragma once
 
-#include <windows.h>
+#include "windows_api.h"
 
 #include <functional>
 #include <string>

@@ -3,7 +3,7 @@
 // button 1006 and files dropped onto the field.
 #pragma once
 
-#include <windows.h>
+#include "windows_api.h"
 
 namespace qldesk {
 

@@ -3,7 +3,7 @@
 // rules of VariableRows.
 #pragma once
 
-#include <windows.h>
+#include "windows_api.h"
 
 #include "quill.h"
 

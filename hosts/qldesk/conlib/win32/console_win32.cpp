@@ -6,7 +6,7 @@
 // the shared ones; this thread only copies the screen into the console's
 // cells and forwards key presses, as the Qt window does on Linux.
 
-#include <windows.h>
+#include "windows_api.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 // thread, which draws, and the window's thread, which copies.
 #pragma once
 
-#include <windows.h>
+#include "windows_api.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // again when a program draws, ends its thread when a destroy message comes,
 // and saves the picture as PNG through the Windows imaging component.
 
-#include <windows.h>
+#include "windows_api.h"
 #include <commdlg.h>
 #include <wincodec.h>
 

@@ -1,7 +1,7 @@
 // message_box.cpp - the report of a failed run in a Windows message box,
 // shown through the UTF-16 interface so that it reads right in any locale.
 
-#include <windows.h>
+#include "windows_api.h"
 
 #include <string>
 
