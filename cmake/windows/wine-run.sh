@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs a Windows program of the cross build under Wine, without a display.
 #   wine-run.sh BITS PREFIX_DIR DLL_DIR PROGRAM [ARGUMENTS...]
+# With QUILL_WINE_DISPLAY=keep the program keeps the X display it was given
+# (a test that needs windows, run on a virtual display, alone: see below).
 # BITS is 64 or 32. The Wine prefix lives in the build tree (PREFIX_DIR/winBITS)
 # and is created on first use, which takes a while. DLL_DIR is put on Wine's
 # search path so that programs find quill64.dll or quill32.dll by name.
@@ -35,7 +37,7 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
 WINEPATH="Z:$dll_dir"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES WINEPATH
-unset DISPLAY WAYLAND_DISPLAY
+[ "${QUILL_WINE_DISPLAY:-}" = keep ] || unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$prefix_root"
 
 # Only one process creates the prefix; the others wait for it.
@@ -50,6 +52,16 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
             "$wineserver" -w 2>/dev/null || true
         fi
     ) 9>"$prefix_root/.win$bits.lock"
+fi
+
+# Wine's desktop takes the display of the program that starts it, and every
+# later program of the same Wine session shares it: a session still running
+# from a program without a display would keep the windows off the screen.
+# The tests with a display run alone (RUN_SERIAL) once that session ended.
+if [ "${QUILL_WINE_DISPLAY:-}" = keep ]; then
+    wineserver=$(dirname "$wine")/wineserver
+    command -v wineserver >/dev/null 2>&1 && wineserver=wineserver
+    "$wineserver" -w 2>/dev/null || true
 fi
 
 exec "$wine" "$@"

@@ -1,63 +1,53 @@
-// kept_settings.cpp - the settings form and the last file name in a QSettings.
+// kept_settings.cpp - the kept settings form and the last file name in a
+// QSettings.
 
 #include "kept_settings.h"
 
 #include <QSettings>
 
+#include "kept_form.h"
+
 namespace qldesk {
 namespace {
 
-// The keys follow the form's order: the four limits, then the nine boxes.
-const char* const limit_keys[4] = {"settings/if_nesting", "settings/for_nesting",
-                                   "settings/gosub_nesting", "settings/parentheses"};
-const char* const flag_keys[9] = {
-    "settings/temporary_variables",    "settings/end_in_subroutine_ok",
-    "settings/comment_colon_ends",     "settings/comment_quotes_protect",
-    "settings/check_duplicate_labels", "settings/reject_hex_names",
-    "settings/strip_expression_spaces", "settings/no_stop_button",
-    "settings/show_time",
-};
-const char* const seed_key = "settings/seed";
-const char* const seed_from_time_key = "settings/seed_from_time";
-const char* const file_name_key = "files/last";
+// Reads from the store; writes only when it was given one to write to.
+class QtKeptTexts final : public KeptTexts {
+public:
+    explicit QtKeptTexts(const QSettings& store, QSettings* writable = nullptr)
+        : store_(store), writable_(writable) {}
+    std::optional<std::string> read(const char* key) const override {
+        QString name = QString::fromLatin1(key);
+        if (!store_.contains(name)) return std::nullopt;
+        return store_.value(name).toString().toStdString();
+    }
+    void write(const char* key, const std::string& value) override {
+        if (writable_ != nullptr) writable_->setValue(QString::fromLatin1(key), QString::fromStdString(value));
+    }
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+private:
+    const QSettings& store_;
+    QSettings* writable_;
+};
 
 }  // namespace
 
 void store_settings(QSettings& store, const SettingsForm& form) {
-    store.setValue(key(seed_key), QString::fromStdString(form.seed));
-    store.setValue(key(seed_from_time_key), form.seed_from_time);
-    for (int index = 0; index < 4; ++index)
-        store.setValue(key(limit_keys[index]), QString::fromStdString(form.limits[index]));
-    for (int index = 0; index < 9; ++index) store.setValue(key(flag_keys[index]), form.flags[index]);
+    QtKeptTexts texts(store, &store);
+    keep_form(texts, form);
     store.sync();
 }
 
 std::optional<SettingsForm> stored_settings(const QSettings& store) {
-    if (!store.contains(key(seed_key)) || !store.contains(key(seed_from_time_key)))
-        return std::nullopt;
-    SettingsForm form;
-    form.seed = store.value(key(seed_key)).toString().toStdString();
-    form.seed_from_time = store.value(key(seed_from_time_key)).toBool();
-    for (int index = 0; index < 4; ++index) {
-        if (!store.contains(key(limit_keys[index]))) return std::nullopt;
-        form.limits[index] = store.value(key(limit_keys[index])).toString().toStdString();
-    }
-    for (int index = 0; index < 9; ++index) {
-        if (!store.contains(key(flag_keys[index]))) return std::nullopt;
-        form.flags[index] = store.value(key(flag_keys[index])).toBool();
-    }
-    return form;
+    return kept_form(QtKeptTexts(store));
 }
 
 void store_file_name(QSettings& store, const QString& name) {
-    store.setValue(key(file_name_key), name);
+    store.setValue(QString::fromLatin1(last_file_key), name);
     store.sync();
 }
 
 QString stored_file_name(const QSettings& store) {
-    return store.value(key(file_name_key)).toString();
+    return store.value(QString::fromLatin1(last_file_key)).toString();
 }
 
 }  // namespace qldesk

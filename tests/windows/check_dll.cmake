@@ -5,9 +5,10 @@ cmake_policy(SET CMP0057 NEW)  # IN_LIST
 #   - with TABLE: the export table holds exactly the names that the library's
 #     export table gives, each with its argument bytes in the 32-bit DLL
 #     (_Quill_init@4), the plain name in the 64-bit one (Quill_init);
-#   - with EXPORTS: it holds exactly those names (jotter's DLLs).
+#   - with EXPORTS (names joined by "|"): it holds exactly those names
+#     (jotter's DLLs, qldesk's five).
 #   cmake -DOBJDUMP=... -DDLL=quill32.dll -DBITS=32 [-DTABLE=export_table.h]
-#         [-DEXPORTS=_JotterDlg@4] [-DALLOWED=quill64.dll] -P check_dll.cmake
+#         [-DEXPORTS=_JotterDlg@4] [-DALLOWED=quill64.dll|conlib.dll] -P check_dll.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "objdump -p ${DLL} failed")
@@ -16,8 +17,10 @@ set(failures "")
 
 # Imports.
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
-set(system_dlls kernel32.dll msvcrt.dll user32.dll gdi32.dll comctl32.dll advapi32.dll ntdll.dll ucrtbase.dll)
+set(system_dlls kernel32.dll msvcrt.dll user32.dll gdi32.dll comctl32.dll advapi32.dll ntdll.dll ucrtbase.dll
+    comdlg32.dll shell32.dll ole32.dll windowscodecs.dll)
 string(TOLOWER "${ALLOWED}" allowed)
+string(REPLACE "|" ";" allowed "${allowed}")
 list(APPEND system_dlls ${allowed})
 set(imported "")
 foreach(line IN LISTS imports)
@@ -33,7 +36,7 @@ message(STATUS "${DLL} imports: ${imported}")
 
 if(DEFINED TABLE OR DEFINED EXPORTS)
   # Expected names, from the library's table only.
-  set(expected "${EXPORTS}")
+  string(REPLACE "|" ";" expected "${EXPORTS}")
   if(DEFINED TABLE)
     include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/windows/export_table.cmake)
     quill_read_export_table("${TABLE}" names bytes_list)

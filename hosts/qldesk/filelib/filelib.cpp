@@ -9,6 +9,10 @@
 
 #include <sys/stat.h>
 
+#ifdef _WIN32
+#include "wide_text.h"
+#endif
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -173,6 +177,31 @@ intptr_t store(Quill_context* context, const file_state& state, const char* targ
     return 0;
 }
 
+// Program texts are cp932. Linux names files in UTF-8; Windows is asked in
+// UTF-16, so that a Japanese name is the same file in every Windows locale.
+FILE* open_named(const char* cp932_name, FileMode mode) {
+    static constexpr const char* fopen_modes[] = {"rb", "wb", "ab"};
+    const char* how = fopen_modes[static_cast<int>(mode)];
+#ifdef _WIN32
+    std::wstring wide_how(how, how + std::strlen(how));
+    return _wfopen(quill::platform::wide_from_cp932(cp932_name).c_str(), wide_how.c_str());
+#else
+    return std::fopen(quill::platform::cp932_to_utf8(cp932_name).c_str(), how);
+#endif
+}
+
+// The size in bytes, or -1 when it cannot be had.
+double size_of(FILE* stream) {
+#ifdef _WIN32
+    struct _stati64 status {};
+    if (_fstati64(_fileno(stream), &status) != 0) return -1;
+#else
+    struct stat status {};
+    if (fstat(fileno(stream), &status) != 0) return -1;
+#endif
+    return static_cast<double>(status.st_size);
+}
+
 class FileSink final : public host::ByteSink {
 public:
     explicit FileSink(FILE* stream) : stream_(stream) {}
@@ -244,12 +273,12 @@ double QUILL_CALL user_f_fsize(double* arg_values, intptr_t, intptr_t* error_wor
         return 0;
     }
     if (file->mode != FileMode::input) std::fflush(file->stream);
-    struct stat status {};
-    if (fstat(fileno(file->stream), &status) != 0) {
+    double size = size_of(file->stream);
+    if (size < 0) {
         *error_word = read_failed;
         return 0;
     }
-    return static_cast<double>(status.st_size);
+    return size;
 }
 
 // @open "name" for input|output|append as number
@@ -279,10 +308,7 @@ intptr_t QUILL_CALL usr_open(Quill_context* context, char* args, uintptr_t, void
     if (state->files[slot] != nullptr) return file_number_in_use;
 
     flush_all_output(state);
-    static constexpr const char* fopen_modes[] = {"rb", "wb", "ab"};
-    // Program texts are cp932; names on this system are UTF-8.
-    std::string path = quill::platform::cp932_to_utf8(name.data());
-    FILE* stream = std::fopen(path.c_str(), fopen_modes[static_cast<int>(mode)]);
+    FILE* stream = open_named(name.data(), mode);
     if (stream == nullptr) return cannot_open;
     state->files[slot] = new filelib_file{stream, mode};
     return 0;

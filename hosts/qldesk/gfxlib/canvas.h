@@ -16,19 +16,10 @@
 #include <mutex>
 #include <string>
 
+#include "shapes.h"
 #include "shared_export.h"
 
 namespace quill::gfx {
-
-// A colour as programs see it: the Windows value 0x00BBGGRR.
-using Colour = uint32_t;
-
-// Where an arc or a pie starts and how far it turns, in degrees,
-// counterclockwise from three o'clock.
-struct Sector {
-    double start;
-    double sweep;  // 0 < sweep <= 360
-};
 
 class QUILL_HOST_EXPORT Canvas {
 public:

@@ -1,6 +1,7 @@
 // gfxlib.cpp - the drawing statements and "mkrgb": each reads its numbers
-// through the context, checks them and draws into the canvas. The window
-// and its thread live in window.cpp, the pixels in canvas.cpp.
+// through the context, checks them and draws into the canvas. The same on
+// every platform: what they draw on is the platform's surface.h (qt/ over
+// canvas.cpp and window.cpp, win32/ over a compatible bitmap).
 
 #include "gfxlib.h"
 
@@ -8,11 +9,8 @@
 #include <cmath>
 #include <string>
 
-#include "canvas.h"
-#include "cp932.h"
-#include "dialog.h"
 #include "print_items.h"
-#include "window.h"
+#include "surface.h"
 
 namespace quill::gfx {
 namespace {
@@ -225,9 +223,7 @@ intptr_t QUILL_CALL usr_textout(Quill_context* context, char* args, uintptr_t, v
     TextSink sink;
     if (intptr_t code = quill::host::print_items(context, args, sink)) return code;
     if (!sink.text.empty() && sink.text.back() == '\n') sink.text.pop_back();
-    static const QFont font = quill::platform::dialog_font();
-    canvas().text(coordinate(values[0]), coordinate(values[1]),
-                  quill::platform::cp932_to_utf8(sink.text), font, colour);
+    draw_program_text(coordinate(values[0]), coordinate(values[1]), sink.text, colour);
     note_program_drew();
     return 0;
 }

@@ -11,13 +11,20 @@
 #include "quill.h"
 #include "shared_export.h"
 
+// A window of the platform's own kind.
+#ifdef _WIN32
+struct HWND__;
+using gfxlib_window = HWND__*;
+#else
 class QWidget;
+using gfxlib_window = QWidget*;
+#endif
 
 // What qldesk hands to grpWindow, in this order.
 struct graphics_params {
-    void* instance;    // the module instance; nothing here needs it
-    QWidget* owner;    // the main dialog
-    QWidget** window;  // where grpWindow writes its window
+    void* instance;          // the module instance; nothing here needs it
+    gfxlib_window owner;     // the main dialog
+    gfxlib_window* window;   // where grpWindow writes its window
     const char* title;
     int32_t width;
     int32_t height;
@@ -36,7 +43,7 @@ QUILL_HOST_EXPORT uint32_t grpWindow(graphics_params* params);
 // The window is gone when it returns, and grpWindow's thread then ends.
 // A null window cancels a window that grpWindow has not made yet, so that
 // the thread ends all the same.
-QUILL_HOST_EXPORT void grp_destroy(QWidget* window);
+QUILL_HOST_EXPORT void grp_destroy(gfxlib_window window);
 
 // Called right before and right after each run, on the run thread.
 QUILL_HOST_EXPORT void grp_start(void);

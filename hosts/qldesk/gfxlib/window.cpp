@@ -26,9 +26,11 @@
 #include <mutex>
 
 #include "canvas.h"
+#include "cp932.h"
 #include "dialog.h"
 #include "event.h"
 #include "gfxlib.h"
+#include "surface.h"
 
 namespace quill::gfx {
 namespace {
@@ -121,6 +123,11 @@ void note_program_drew() {
 
 void start_of_run() { drawn_this_run.store(false); }
 
+void draw_program_text(int64_t x, int64_t y, const std::string& cp932_text, Colour colour) {
+    static const QFont font = platform::dialog_font();
+    canvas().text(x, y, platform::cp932_to_utf8(cp932_text), font, colour);
+}
+
 bool save_png(const QString& path, QString* reason) {
     QImageWriter writer(path, "png");
     if (writer.write(canvas().snapshot())) return true;
@@ -170,7 +177,7 @@ uint32_t grpWindow(graphics_params* params) {
     return 0;
 }
 
-void grp_destroy(QWidget* window) {
+void grp_destroy(gfxlib_window window) {
     std::lock_guard lock(session_mutex);
     if (the_window && (window == nullptr || window == the_window)) delete the_window.data();
     if (current_session) {

@@ -12,7 +12,14 @@
 #include "quill.h"
 #include "shared_export.h"
 
+// The owner of the message box: a dialog of the platform's own kind.
+#ifdef _WIN32
+struct HWND__;
+using msglib_owner = HWND__*;
+#else
 class QWidget;
+using msglib_owner = QWidget*;
+#endif
 
 extern "C" {
 
@@ -20,7 +27,7 @@ extern "C" {
 // the code and its message, the line (left out when error_line is -1) and,
 // for the codes that wrap an expression failure (-200..-212), the inner
 // message too.
-QUILL_HOST_EXPORT void errormes_V39(QWidget* owner, intptr_t code, const Quill_program* program,
+QUILL_HOST_EXPORT void errormes_V39(msglib_owner owner, intptr_t code, const Quill_program* program,
                                     const char* caption);
 
 // The statement "error"; handler_data is qldesk's console pair.
