@@ -26,6 +26,8 @@ RunSession::~RunSession() {
 
 bool RunSession::open() {
     if (open_) return true;
+    // Without its stop event no run could ever be stopped.
+    if (!stop_.valid()) return false;
     for (int index = 0; index < count_; ++index) {
         RunRecord& record = runs_[index].record;
         if (Quill_init(record.context) < 1) {

@@ -34,6 +34,8 @@ intptr_t QUILL_CALL print_statement(Quill_context* context, char* args, uintptr_
 Jotter::Jotter(Window& window) : window_(window) {}
 
 std::string Jotter::open() {
+    // The system's event object: only on Windows can it fail to be made.
+    if (!session_.stop_event().valid()) return std::string(event_failed);
     if (!session_.open()) return std::string(init_failed);
     // Besides what every host sets: seed 1, temporary variables that nothing
     // deletes (they stay from one run to the next), and a colon ends a

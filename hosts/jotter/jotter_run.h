@@ -19,6 +19,7 @@ namespace jotter {
 // Texts of the dialog (UTF-8).
 inline constexpr std::string_view caption = "Jotter";
 inline constexpr std::string_view init_failed = "Quill の初期化に失敗しました";
+inline constexpr std::string_view event_failed = "イベントオブジェクト作成に失敗しました";
 inline constexpr std::string_view empty_source = "ソースコードを入力してください";
 inline constexpr std::string_view no_memory = "メモリの確保に失敗しました";
 inline constexpr std::string_view thread_failed = "スレッドの作成に失敗しました";

@@ -5,9 +5,9 @@
 # was started on (under_virtual_display.sh), with openbox as the desktop's
 # window manager, as a person would: xdotool types, clicks and closes,
 # ImageMagick takes the screenshots, and gui_probe.exe, run in the same Wine
-# session, reads the controls by their ids. The Wine prefix is the tests'
-# own (PREFIX_ROOT/win64, made by the windows_wine_prefix test); a Japanese
-# font is linked into it once, so that the dialogs' Japanese texts read.
+# session, reads the controls by their ids. The Wine prefix is these tests'
+# own (PREFIX_ROOT/gui64, made on first use); a Japanese font is linked into
+# it once, so that the dialogs' Japanese texts read.
 set -euo pipefail
 mode=$1 prefix_root=$2 dll_dir=$3 probe=$4 host_dir=$5 source_dir=$6 screenshots=$7
 # Wine reads the command lines of its programs in the locale's encoding.
@@ -16,16 +16,31 @@ export LC_ALL=C.UTF-8
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
 [ -n "$wine" ] || { echo "SKIPPED: wine64 is not installed" >&2; exit 77; }
-export WINEPREFIX=$prefix_root/win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPATH="Z:$dll_dir"
-[ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix at $WINEPREFIX (the windows_wine_prefix test makes it)" >&2; exit 1; }
-mkdir -p "$screenshots"
+# A prefix of their own: the other Wine tests run without a display, and
+# windows made in their Wine session would show nowhere.
+export WINEPREFIX=$prefix_root/gui64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPATH="Z:$dll_dir"
+wineserver=$(dirname "$wine")/wineserver
+command -v wineserver >/dev/null 2>&1 && wineserver=wineserver
+mkdir -p "$screenshots" "$prefix_root"
 scratch=$(mktemp -d)
 pids=()
 finish() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # The session ends with the display it was shown on.
+    "$wineserver" -k 2>/dev/null || true
     rm -rf "$scratch"
 }
 trap finish EXIT
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/system.reg" ]; then
+            echo "Creating the Wine prefix $WINEPREFIX (first start, may take a minute)" >&2
+            "$wine" wineboot -i >/dev/null 2>&1
+            "$wineserver" -w 2>/dev/null || true
+        fi
+    ) 9>"$prefix_root/.gui64.lock"
+fi
 
 fail() {
     echo "FAILED: $*" >&2
@@ -37,7 +52,7 @@ shot() { import -window root "$screenshots/$1.png"; }
 
 # The dialogs' fonts (Tahoma, MS Shell Dlg and "ＭＳ Ｐゴシック") reach the
 # Japanese glyphs of IPAPGothic.
-if [ ! -f "$prefix_root/.japanese-font-linked" ]; then
+if [ ! -f "$WINEPREFIX/.japanese-font-linked" ]; then
     for font in Tahoma "MS Shell Dlg" "MS Shell Dlg 2"; do
         "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
             /v "$font" /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic' /f >/dev/null
@@ -47,7 +62,7 @@ if [ ! -f "$prefix_root/.japanese-font-linked" ]; then
     "$wine" regedit /S "Z:${scratch//\//\\}\\font.reg"
     # A program that crashes ends at once, without a debugger's dialog waiting for a click.
     "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
-    touch "$prefix_root/.japanese-font-linked"
+    touch "$WINEPREFIX/.japanese-font-linked"
 fi
 
 openbox >/dev/null 2>&1 &
