@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "assignment.h"
-#include "compiled_expression.h"
+#include "compiled/expression.h"
 #include "evaluation_cases.h"
 #include "evaluator.h"
-#include "instruction_cases.h"
+#include "compiled/instruction_cases.h"
 #include "name_table.h"
 #include "random.h"
 #include "table_check.h"

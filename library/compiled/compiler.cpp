@@ -1,5 +1,5 @@
-// expression_compiler.cpp - compiling expression texts into postfix
-// instructions (compiled_form.h).
+// compiler.cpp - compiling expression texts and assignments into the
+// postfix instructions of a compiled form (form.h).
 //
 // The compiler follows the evaluator token by token: the same token kinds
 // (tokens.h), the same literal and operator readers, the same sign and
@@ -16,8 +16,8 @@
 
 #include "assignment.h"
 #include "char_classes.h"
-#include "compiled_expression.h"
-#include "compiled_form.h"
+#include "compiled/expression.h"
+#include "compiled/form.h"
 #include "literals.h"
 #include "memory.h"
 #include "name_reader.h"
@@ -321,7 +321,7 @@ bool emit(Compiler& c, Code code, uint8_t detail, uint16_t name, double constant
     return c.stack_depth <= max_stack;
 }
 
-// The first of the three instructions of an operator kind.
+// The first of the five instructions of an operator kind (instructions.h).
 Code operator_code(OperatorKind kind) {
     switch (kind) {
     case OP_ADD: return Code::add;
@@ -401,8 +401,8 @@ bool emit_tree(Compiler& c, intptr_t index, bool covered) {
             std::swap(left_index, right_index);
         const Node& left = c.nodes[left_index];
         const Node& right = c.nodes[right_index];
-        const int base = static_cast<int>(operator_code(kind));
-        auto form = [base](OperatorForm f) { return static_cast<Code>(base + f); };
+        const Code first = operator_code(kind);
+        auto form = [first](OperatorForm f) { return operator_form(first, f); };
         // A whole divisor: the remainder's shortcut tests only the dividend.
         if (kind == OP_MOD && right.code == Code::constant && whole_divisor(right.constant)) {
             if (left.code == Code::value)
