@@ -1,5 +1,5 @@
-// cache.cpp - the compiled texts of each thread (see
-// cache.h for why they belong to the thread).
+// cache.cpp - the compiled texts of each thread (see cache.h for why they
+// belong to the thread).
 
 #include "compiled/cache.h"
 

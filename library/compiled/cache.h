@@ -1,5 +1,5 @@
-// cache.h - texts that a thread evaluates again and again run
-// their compiled form instead of being read each time.
+// cache.h - texts that a thread evaluates again and again run their
+// compiled form instead of being read each time.
 //
 // Quill, Quill_n, Quill_getargs and Quill_get_parenargs ask here first. A
 // text seen for the first time is only noted (its address and a fingerprint

@@ -1,7 +1,7 @@
-// run.cpp - running compiled forms (form.h): the names
-// found once before the first instruction, then one loop over the
-// instructions. Whatever the loop cannot do exactly as the reader does, it
-// leaves to the reader, having changed nothing.
+// run.cpp - running compiled forms (form.h): the names bound once before
+// the first instruction, then one loop over the instructions. Whatever the
+// loop cannot do exactly as the reader does, it leaves to the reader, having
+// changed nothing. Also what a prepared program's stream asks of a form.
 
 #include <cerrno>
 #include <cmath>
