@@ -220,6 +220,8 @@ TEST(Stream, FailuresAreTheStatementsOwnWithTheirLinesAndInnerCodes) {
         "for i = 1 to 3\n  on i gosub a, b\nnext\nend\n$a\nreturn\n$b\nreturn\n",  // on index out of the list
         "for i = 1 to 3\n  pi = 3\nnext\n",                                // assignment to a constant
         "for i = 1 to 3\n  pi = i % 3\nnext\n",                            // a remainder stored in a constant
+        "x = 0\nfor i = 1 to 3\n  x = (i * 1e200 * 1e200) % 7\nnext\n",  // a remainder of a level that is not finite
+        "s = 1\nfor i = 1 to 3\n  s = (s + (i > 2) * 1e200 * 1e200) % 99991\nnext\n",  // the same in a store, third pass
         "for r = 1 to 3\n  for i = 1 to 3 / (2 - r)\n  next\nnext\n",      // a limit that fails
         "for r = 1 to 3\n  for i = 1 to 3 step 1 / (2 - r)\n  next\nnext\n",  // a step that fails
         "dim q(2)\nfor r = 1 to 3\n  for q = 1 to 2\n  next\nnext\n",        // a loop variable that is an array

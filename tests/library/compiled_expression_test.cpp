@@ -321,6 +321,9 @@ TEST(CompiledExpression, GivesWhatTheTextGivesOrGivesUpUntouched) {
         {"x * nanv % 3 = 0", 0},
         {"(i + j) % 3 = 0", 0, fast},
         {"(x * 1e308 * 10) % 3", -10},
+        {"(x * 1e308 * 10) % 2.5", -10},  // a remainder gives up on a dividend that is not finite
+        {"(x * nanv) % y", -10},
+        {"((x * 1e308 * 10) - 1) % (y + 1)", -10},
         {"x % 0", -2},
         // Division by zero and bad powers.
         {"1/0", -2},
