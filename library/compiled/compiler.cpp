@@ -526,8 +526,12 @@ CompileResult compile_assignment(const char* text, CompiledExpression** out, con
         if (list == refused || c.paren_depth != 0) return CompileResult::not_covered;
         index_count = c.nodes[list].detail;
         if (index_count < 1 || index_count > 2) return CompileResult::not_covered;
-        for (intptr_t k = c.nodes[list].first; k != -1; k = c.nodes[k].next)
-            if (!emit_tree(c, k, false)) return CompileResult::not_covered;
+        // The store refuses an index that is not finite (element_index), as
+        // apply refuses such an argument: no test at the end of its level.
+        for (intptr_t k = c.nodes[list].first; k != -1; k = c.nodes[k].next) {
+            const bool tested = c.nodes[k].code == Code::check_finite;
+            if (!emit_tree(c, tested ? c.nodes[k].first : k, tested)) return CompileResult::not_covered;
+        }
         p = skip_white(c.p);
     }
     if (*p != '=') return CompileResult::not_covered;

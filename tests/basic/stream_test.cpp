@@ -210,6 +210,8 @@ TEST(Stream, FailuresAreTheStatementsOwnWithTheirLinesAndInnerCodes) {
     const char* programs[] = {
         "for i = 1 to 10\n  x = 1 / (5 - i)\nnext\n",                    // division by zero in the fifth pass
         "dim a(5)\nfor i = 0 to 9\n  a(i) = i\nnext\n",                   // store out of range
+        "dim a(5)\nfor i = 0 to 2\n  a((i > 1) * 1e200 * 1e200) = i\nnext\n",  // an index that overflows
+        "dim m(3, 3)\nfor i = 0 to 2\n  m(1, i * 1e200 * 1e200) = i\nnext\n",
         "dim a(5)\ns = 0\nfor i = 0 to 9\n  s = s + a(i)\nnext\n",        // read out of range
         "for i = 1 to 5\n  if 1 / (3 - i) then\n  endif\nnext\n",        // a condition that fails
         "s = 0\n$again\ns = s + 1\ngosub again\n",                         // gosub stack full

@@ -526,6 +526,11 @@ TEST(CompiledAssignment, DoesWhatAssignDoesOrGivesUpUntouched) {
         {"a(5) = 5", -20},
         {"a(-1) = 5", -20},
         {"a(nanv) = 5", -10},
+        {"a(x * nanv) = 5", -10},  // the store refuses an index that is not finite
+        {"a(x * 1e308 * 10) = 5", -10},
+        {"m(1, (x * 1e308) * 1e308) = 5", -10},
+        {"m(x * nanv, 1) = a(1)", -10},
+        {"a((x * 1e308 * 10) > 1) = 5", -10},
         {"a(1e19) = 5", -20},
         {"m(3, 0) = 1", -20},
         {"m(0, 4) = 1", -20},
