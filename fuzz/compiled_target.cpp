@@ -21,7 +21,7 @@
 #include <string>
 
 #include "assignment.h"
-#include "compiled_expression.h"
+#include "compiled/expression.h"
 #include "evaluator.h"
 #include "fuzz_support.h"
 #include "name_table.h"

@@ -1,7 +1,7 @@
 // front_door.cpp - the exports that evaluate a text a host may pass again
 // and again: Quill, Quill_n, Quill_getargs and Quill_get_parenargs.
 //
-// Each asks the calling thread's compiled texts first (expression_cache.h);
+// Each asks the calling thread's compiled texts first (compiled/cache.h);
 // otherwise the text is read, and a text read well is noted, so that it is
 // compiled when it comes back. Whichever answers, the host sees what reading
 // gives: the cache answers only where its form does exactly that.
@@ -9,7 +9,7 @@
 #include "char_classes.h"
 #include "counted_text.h"
 #include "evaluator.h"
-#include "expression_cache.h"
+#include "compiled/cache.h"
 #include "quill.h"
 #include "result_codes.h"
 #include "scanning.h"

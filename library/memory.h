@@ -48,7 +48,7 @@ long allocation_count();
 long live_allocations();
 void reset_allocation_counters();
 // Frees the blocks the library keeps for the calling thread until it ends
-// (the compiled texts of expression_cache.h), so that a leak check counts
+// (the compiled texts of compiled/cache.h), so that a leak check counts
 // only what a test itself left behind. Call it before resetting the
 // counters and before the final count.
 void release_thread_cache();

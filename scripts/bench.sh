@@ -8,7 +8,7 @@
 #                                          (expressions, scaling, programs,
 #                                          instructions)
 #
-# The peers (muparser, Lua, yabasic, bwbasic) come from scripts/install.sh.
+# The peers (muparser, Lua, LuaJIT, yabasic, bwbasic) come from scripts/install.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +22,7 @@ for part in "${parts[@]}"; do
 done
 
 missing=()
-for tool in yabasic bwbasic lua5.4 python3 pkg-config /usr/bin/time valgrind; do
+for tool in yabasic bwbasic lua5.4 luajit python3 pkg-config /usr/bin/time valgrind; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 for module in muparser lua5.4; do

@@ -32,10 +32,11 @@ base=(
   # read the same in it (the locale itself is generated below).
   locales
 )
-# scripts/bench.sh: Google Benchmark, the peers it runs beside Quill, and
+# scripts/bench.sh: Google Benchmark, the peers it runs beside Quill (LuaJIT
+# with its interpreter alone and with its compiler), and
 # valgrind for the instruction counts of docs/benchmarks.md, GNU time for
 # the peak memory of the cold runs.
-bench=(libbenchmark-dev libmuparser-dev liblua5.4-dev lua5.4 yabasic bwbasic valgrind time)
+bench=(libbenchmark-dev libmuparser-dev liblua5.4-dev lua5.4 luajit yabasic bwbasic valgrind time)
 # The fuzz preset and scripts/fuzz.sh: clang with libFuzzer's runtime.
 fuzz=(clang-14 libclang-rt-14-dev)
 # scripts/package.sh: CPack's dependency list (dpkg-shlibdeps, file), the

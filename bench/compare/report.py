@@ -219,6 +219,10 @@ def engines(build, before=None):
         ("yabasic", lambda p: ["yabasic", os.path.join(PROGRAMS, "yabasic", p + ".yab")]),
         ("bwbasic", lambda p: ["bwbasic", os.path.join(PROGRAMS, "bwbasic", p + ".bas")]),
         ("Lua", lambda p: ["lua5.4", os.path.join(PROGRAMS, "lua", p + ".lua")]),
+        # LuaJIT runs the Lua twins as they are: its interpreter alone, and
+        # with its compiler.
+        ("LuaJIT -joff", lambda p: ["luajit", "-joff", os.path.join(PROGRAMS, "lua", p + ".lua")]),
+        ("LuaJIT", lambda p: ["luajit", os.path.join(PROGRAMS, "lua", p + ".lua")]),
         ("native", lambda p: [os.path.join(compare, "native_programs"), p]),
     ]
 
@@ -282,6 +286,7 @@ def report_programs(build, runs, only, before=None, skip=()):
             medians[program] = {
                 "wall": {tool: statistics.median(values) for tool, values in times.items()},
                 "cpu": {tool: statistics.median(values) for tool, values in cpu_times.items()},
+                "cpu_least": {tool: min(values) for tool, values in cpu_times.items()},
                 "result": next(iter(results["native"])),
             }
         print(f"  {program}: {'done' if program in medians else 'FAILED'}", file=sys.stderr)
@@ -290,8 +295,11 @@ def report_programs(build, runs, only, before=None, skip=()):
     failures = list(broken)
     # Wall time is what a user waits for; CPU time (user + system) is the
     # cross-check on a shared machine, where other work stretches wall time.
-    for measure, title in (("wall", "wall time"), ("cpu", "CPU time (user + system)")):
-        print(f"BASIC programs, median {title} in ms over {runs} runs (3 for tools slower than 2 s):\n")
+    # The least CPU time of the runs is what other work on a shared machine
+    # disturbs least.
+    for measure, title in (("wall", "median wall time"), ("cpu", "median CPU time (user + system)"),
+                           ("cpu_least", "least CPU time (user + system)")):
+        print(f"BASIC programs, {title} in ms over {runs} runs (3 for tools slower than 2 s):\n")
         print("| program | result | " + " | ".join(tool_names) + " |")
         print("|---|---:|" + "---:|" * len(tool_names))
         for program, row in medians.items():

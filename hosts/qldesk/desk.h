@@ -150,7 +150,7 @@ public:
     // dialog's way back to them.
     const SettingsForm& default_settings() const { return default_settings_; }
 
-    // The process-wide items of the run cycle.
+    // What the run cycle keeps for the life of the dialog.
     host_state& state() { return state_; }
     uint64_t& seed() { return seed_; }  // the seed as shown; its low 32 bits seed the run
     quill::host::RunSession& session() { return session_; }

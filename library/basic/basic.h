@@ -9,7 +9,8 @@
 
 #include "basic_words.h"
 #include "char_classes.h"
-#include "compiled_expression.h"
+#include "compiled/binding.h"
+#include "compiled/expression.h"
 #include "name_table.h"
 #include "quill.h"
 #include "result_codes.h"
@@ -349,26 +350,38 @@ intptr_t execute_for(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t start_loop(Quill_run& run, const Quill_stmt& stmt, const Quill_entry& entry, intptr_t element);
 intptr_t execute_loop_head(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 
-// The loop variable's entry as the for left it, or nullptr when it is gone,
-// has changed its kind, or the for has never run.
-[[gnu::always_inline]] inline Quill_entry* find_loop_entry(Quill_run& run, const LoopState& loop) {
+// The loop variable's entry under the name the for assigned, or nullptr
+// when the for has never run or the name is gone.
+[[gnu::always_inline]] inline Quill_entry* find_loop_name(Quill_run& run, const LoopState& loop) {
     if (loop.variable.name[0] == 0) return nullptr;
-    Quill_entry* entry = find_hinted(run.context, loop.variable);
-    if (entry == nullptr || entry->attr != loop.attr) return nullptr;
-    return entry;
+    return find_hinted(run.context, loop.variable);
 }
 
-// Where the loop variable's value is in its entry, or nullptr.
-[[gnu::always_inline]] inline double* loop_place(Quill_entry& entry, const LoopState& loop) {
+// Where the loop variable's value is in entry (found under its name), as
+// the for left it; nullptr when it has changed its kind or its marks since,
+// or the for has never run. scalars_only: the stream's, which leaves a loop
+// over an element to the records.
+template <bool scalars_only = false>
+[[gnu::always_inline]] inline double* loop_variable(Quill_entry& entry, const LoopState& loop) {
+    if (loop.variable.name[0] == 0 || entry.attr != loop.attr) return nullptr;
     if (entry.attr & ATTR_SCALAR) return &entry.payload.value;
-    if (entry.attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) return element_at(entry, loop.element);
+    if (!scalars_only && (entry.attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) != 0) return element_at(entry, loop.element);
     return nullptr;
 }
 
-// The loop variable as the for left it, or nullptr (see find_loop_entry).
-[[gnu::always_inline]] inline double* find_loop_variable(Quill_run& run, const LoopState& loop) {
-    Quill_entry* entry = find_loop_entry(run, loop);
-    return entry == nullptr ? nullptr : loop_place(*entry, loop);
+// The same for a name that may be gone (nullptr).
+template <bool scalars_only = false>
+[[gnu::always_inline]] inline double* loop_variable(Quill_entry* entry, const LoopState& loop) {
+    return entry == nullptr ? nullptr : loop_variable<scalars_only>(*entry, loop);
+}
+
+// The step of next and continue: the loop variable (see loop_variable)
+// moved on by the step, or nullptr with nothing changed.
+template <bool scalars_only = false, typename Entry>
+[[gnu::always_inline]] inline double* step_loop(Entry&& entry, const LoopState& loop) {
+    double* variable = loop_variable<scalars_only>(entry, loop);
+    if (variable != nullptr) *variable += loop.step;
+    return variable;
 }
 
 // The loop head's test: whether the variable has passed the limit.
@@ -381,18 +394,13 @@ inline bool loop_finished(const LoopState& loop, double value) {
 // entry is where the variable was found before the poll.
 [[gnu::always_inline]] inline intptr_t poll_before_head(Quill_run& run, const LoopState& loop,
                                                         const Quill_entry& entry, double** variable) {
-    const Quill_bucket& bucket = run.context->buckets[loop.variable.bucket];
-    const Quill_entry* const storage = bucket.entries;
-    const uintptr_t changes = table_changes.load(std::memory_order_relaxed);
+    const NameBinding before = binding_now(run.context->buckets[loop.variable.bucket]);
     intptr_t result = run.on_poll(run.context, run.host_data);
     if (result != 0) return result;
-    // A poll that changed no table's shape left a scalar where it was (the
-    // same test as a compiled form's, see still_found); its bits may still
-    // have changed in place.
-    if (table_changes.load(std::memory_order_relaxed) == changes && bucket.entries == storage &&
-        (loop.attr & ATTR_SCALAR) != 0 && entry.attr == loop.attr)
-        return 0;
-    *variable = find_loop_variable(run, loop);
+    // A poll that changed no table's shape left a scalar where it was; its
+    // bits may still have changed in place.
+    if (still_bound(before) && (loop.attr & ATTR_SCALAR) != 0 && entry.attr == loop.attr) return 0;
+    *variable = loop_variable(find_loop_name(run, loop), loop);
     return *variable == nullptr ? code::for_never_run : 0;
 }
 
@@ -404,10 +412,9 @@ inline intptr_t execute_next(Quill_run& run, const Quill_stmt& stmt, intptr_t* n
     const intptr_t head_index = stmt.target;
     const Quill_stmt& head = run.stmts[head_index];
     const LoopState& loop = *head.detail.loop;
-    Quill_entry* entry = find_loop_entry(run, loop);
-    double* variable = entry == nullptr ? nullptr : loop_place(*entry, loop);
+    Quill_entry* entry = find_loop_name(run, loop);
+    double* variable = step_loop(entry, loop);
     if (variable == nullptr) return code::for_never_run;
-    *variable += loop.step;
     *at = head_index;
     if (run.on_poll != nullptr) {
         intptr_t result = poll_before_head(run, loop, *entry, &variable);
@@ -416,6 +423,22 @@ inline intptr_t execute_next(Quill_run& run, const Quill_stmt& stmt, intptr_t* n
     *next = loop_finished(loop, *variable) ? head.target : head_index + 1;
     return 0;
 }
+
+// The gosub stack's push of the statement to return to; false when it is full.
+[[gnu::always_inline]] inline bool push_return(Quill_run& run, intptr_t return_to) {
+    if (run.gosub_top + 1 >= run.gosub_stack_size) return false;
+    run.gosub_stack[++run.gosub_top] = return_to;
+    return true;
+}
+
+// The optional condition of end, return, break and continue: 0 with *holds
+// (true without a condition), or failure when the condition fails.
+intptr_t optional_condition(Quill_run& run, const Quill_stmt& stmt, intptr_t failure, bool* holds);
+
+// End and break: execution goes on at target when the condition holds.
+intptr_t jump_on_condition(Quill_run& run, const Quill_stmt& stmt, intptr_t failure, intptr_t target,
+                           intptr_t* next);
+
 intptr_t execute_continue(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_break(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);
 intptr_t execute_gosub(Quill_run& run, const Quill_stmt& stmt, intptr_t* next);

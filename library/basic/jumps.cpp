@@ -56,12 +56,6 @@ intptr_t resolve_on(Quill_run& run, Quill_stmt& stmt) {
     return 0;
 }
 
-intptr_t push_return(Quill_run& run, const Quill_stmt& stmt) {
-    if (run.gosub_top + 1 >= run.gosub_stack_size) return code::gosub_too_deep;
-    run.gosub_stack[++run.gosub_top] = index_of(run, stmt) + 1;
-    return 0;
-}
-
 }  // namespace
 
 intptr_t prepare_goto(Quill_run& run, const char* p) { return prepare_label_reference(run, STMT_GOTO, p); }
@@ -156,8 +150,7 @@ intptr_t resolve_references(Quill_run& run) {
 }
 
 intptr_t execute_gosub(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
-    intptr_t result = push_return(run, stmt);
-    if (result != 0) return result;
+    if (!push_return(run, index_of(run, stmt) + 1)) return code::gosub_too_deep;
     *next = stmt.target;
     return 0;
 }
@@ -165,8 +158,7 @@ intptr_t execute_gosub(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
 intptr_t execute_on(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
     // The return index is pushed even when the index turns out to be bad.
     if (stmt.kind == STMT_ON_GOSUB) {
-        intptr_t result = push_return(run, stmt);
-        if (result != 0) return result;
+        if (!push_return(run, index_of(run, stmt) + 1)) return code::gosub_too_deep;
     }
     const OnList& on = *stmt.detail.on;
     double value;
@@ -177,25 +169,33 @@ intptr_t execute_on(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
     return 0;
 }
 
-intptr_t execute_return(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
-    if (run.gosub_top < 0) return code::return_without_gosub;
-    if (stmt.text != nullptr) {
-        double value;
-        if (checked_evaluation(run, stmt.text, stmt.detail.compiled, &value) != 0) return code::return_expression;
-        if (value == 0.0) return 0;  // on with the next statement
-    }
-    *next = run.gosub_stack[run.gosub_top--];
+intptr_t optional_condition(Quill_run& run, const Quill_stmt& stmt, intptr_t failure, bool* holds) {
+    *holds = true;
+    if (stmt.text == nullptr) return 0;
+    double value;
+    if (checked_evaluation(run, stmt.text, stmt.detail.compiled, &value) != 0) return failure;
+    *holds = value != 0.0;  // else on with the next statement
     return 0;
 }
 
+intptr_t execute_return(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
+    if (run.gosub_top < 0) return code::return_without_gosub;
+    bool holds;
+    const intptr_t result = optional_condition(run, stmt, code::return_expression, &holds);
+    if (result == 0 && holds) *next = run.gosub_stack[run.gosub_top--];
+    return result;
+}
+
+intptr_t jump_on_condition(Quill_run& run, const Quill_stmt& stmt, intptr_t failure, intptr_t target,
+                           intptr_t* next) {
+    bool holds;
+    const intptr_t result = optional_condition(run, stmt, failure, &holds);
+    if (result == 0 && holds) *next = target;
+    return result;
+}
+
 intptr_t execute_end(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
-    if (stmt.text != nullptr) {
-        double value;
-        if (checked_evaluation(run, stmt.text, stmt.detail.compiled, &value) != 0) return code::end_expression;
-        if (value == 0.0) return 0;  // on with the next statement
-    }
-    *next = run.stmt_count;
-    return 0;
+    return jump_on_condition(run, stmt, code::end_expression, run.stmt_count, next);
 }
 
 }  // namespace quill::basic

@@ -1,7 +1,8 @@
 // loops.cpp - for, next, break and continue. Preparation ties each next,
 // break and continue to its loop through the for stack; at run time the
 // loop's state (variable name, limit, step) lives in the loop head record
-// after the for, and the variable is looked up by name on every pass.
+// after the for. A record looks the variable up by name on every pass; the
+// stream finds it once with the program's other names (stream.h).
 
 #include <cstring>
 
@@ -11,19 +12,6 @@
 #include "result_codes.h"
 
 namespace quill::basic {
-namespace {
-
-// Adds the step and goes back to the loop head, which tests again.
-intptr_t step_loop(Quill_run& run, intptr_t head_index, intptr_t* next) {
-    const LoopState& loop = *run.stmts[head_index].detail.loop;
-    double* variable = find_loop_variable(run, loop);
-    if (variable == nullptr) return code::for_never_run;
-    *variable += loop.step;
-    *next = head_index;
-    return 0;
-}
-
-}  // namespace
 
 intptr_t prepare_for(Quill_run& run, const char* p) {
     intptr_t index = append_statement(run, STMT_FOR);
@@ -142,29 +130,26 @@ intptr_t start_loop(Quill_run& run, const Quill_stmt& stmt, const Quill_entry& e
 
 intptr_t execute_loop_head(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
     const LoopState& loop = *stmt.detail.loop;
-    const double* variable = find_loop_variable(run, loop);
+    const double* variable = loop_variable(find_loop_name(run, loop), loop);
     if (variable == nullptr) return code::for_never_run;
     if (loop_finished(loop, *variable)) *next = stmt.target;
     return 0;
 }
 
 intptr_t execute_continue(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
-    if (stmt.text != nullptr) {
-        double value;
-        if (checked_evaluation(run, stmt.text, stmt.detail.compiled, &value) != 0) return code::continue_expression;
-        if (value == 0.0) return 0;  // on with the next statement
-    }
-    return step_loop(run, stmt.target, next);
+    bool holds;
+    const intptr_t result = optional_condition(run, stmt, code::continue_expression, &holds);
+    if (result != 0 || !holds) return result;  // else on with the next statement
+    // The step, then back to the loop head, which tests again.
+    const intptr_t head_index = stmt.target;
+    const LoopState& loop = *run.stmts[head_index].detail.loop;
+    if (step_loop(find_loop_name(run, loop), loop) == nullptr) return code::for_never_run;
+    *next = head_index;
+    return 0;
 }
 
 intptr_t execute_break(Quill_run& run, const Quill_stmt& stmt, intptr_t* next) {
-    if (stmt.text != nullptr) {
-        double value;
-        if (checked_evaluation(run, stmt.text, stmt.detail.compiled, &value) != 0) return code::break_expression;
-        if (value == 0.0) return 0;  // on with the next statement
-    }
-    *next = stmt.target;
-    return 0;
+    return jump_on_condition(run, stmt, code::break_expression, stmt.target, next);
 }
 
 }  // namespace quill::basic

@@ -5,16 +5,17 @@
 // statements' own work (an assignment's store, an if's jump, a for's start
 // and a next's step and test, goto, gosub, return, read, restore, end) as
 // instructions of the same stream, jumping straight to each other; with a
-// poll callback, each statement's instructions begin with the poll. Names are looked up for the whole
-// program at once, and again only when a table has changed shape, the host
-// has changed paren_limit or the rounding mode, or another context record
-// was copied into this one.
+// poll callback, each statement's instructions begin with the poll. Names
+// are looked up for the whole program at once (compiled/binding.h), and
+// again only when a table has changed shape, the host has changed
+// paren_limit or the rounding mode, or another context record was copied
+// into this one.
 //
 // Everything else runs as it always has, statement by statement (run.cpp):
 // a statement that the stream does not hold (a host statement, dim, on,
 // skip, continue, a loop head, a text that has no compiled form, an
-// assignment when the host watches assignments), one whose names are missing or of another kind now, and any
-// statement whose instructions meet something they do not cover (a value
+// assignment when the host watches assignments), one whose names are
+// missing or of another kind now, and any statement whose instructions meet something they do not cover (a value
 // that is not finite, an index out of range, a full gosub stack) before
 // they have changed anything: the statement is then run again as a record,
 // which gives exactly the value, error and line it always gave. The context
@@ -26,19 +27,16 @@
 #include <cstdint>
 
 #include "basic/basic.h"
-#include "compiled_form.h"
+#include "compiled/binding.h"
+#include "compiled/expression.h"
+#include "compiled/instructions.h"
 
 namespace quill::basic {
 
 // What a stream's names were found under; they serve while all of it holds.
 struct Binding {
-    uintptr_t changes;  // table_changes
-    intptr_t limit;     // paren_limit
-    // Where the bucket of the last name found keeps its entries, and what
-    // it held (another context record copied into this one holds other
-    // storage there); a place that always holds null when no name was found.
-    const Quill_entry* const* storage_place;
-    const Quill_entry* storage;
+    NameBinding names;
+    intptr_t limit;         // paren_limit
     bool rounding_matters;  // whether any form's constants were rounded
     unsigned rounding;      // and the mode they were rounded under
 };
@@ -55,6 +53,9 @@ struct Stream {
     // statements that always run as records, stop for those without
     // instructions of their own (labels, data, endif without a poll).
     Code* first_code;
+    // Where each statement's evaluation leaves the context's expr_text and
+    // cursor (statements with a compiled form).
+    TextLeft* left;
 
     // What the names were found under.
     Binding bound;
@@ -75,6 +76,10 @@ intptr_t build_stream(Quill_run& run);
 // unless told otherwise). Tests and the differential fuzz target run one
 // program both ways and compare everything a host can see.
 void set_stream_enabled(bool enabled);
+
+// How many times this thread's runs have entered a stream: tests make sure
+// that the stream they compare with the records did run.
+uintptr_t stream_runs();
 
 // Whether the stream runs statement index, finding the names again first if
 // they may have moved.

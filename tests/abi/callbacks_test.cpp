@@ -12,20 +12,7 @@
 
 #include "quill.h"
 
-// Exports written by other parts of the library may not be linked in yet;
-// weak references let this test build and skip until they are.
-#pragma weak Quill
-#pragma weak Quill_new_param
-#pragma weak Quill_enumerate_param
-#pragma weak Quill_search_param
-#pragma weak Quill_setfunc
-#pragma weak Quill_getargs
-#pragma weak Quill_BASIC
-
 namespace {
-
-// The name of an export that is not linked in yet, else nothing.
-#define MISSING(function) (&function == nullptr ? #function " " : "")
 
 class Context {
 public:
@@ -51,8 +38,6 @@ intptr_t QUILL_CALL collect_variable(Quill_varinfo* info, void* callback_data) {
 }
 
 TEST(Callbacks, EnumerationCallback) {
-    std::string missing = std::string() + MISSING(Quill_new_param) + MISSING(Quill_enumerate_param);
-    if (!missing.empty()) GTEST_SKIP() << "not in the library yet: " << missing;
     Context context;
     constexpr int variable_count = 200;
     for (int i = 0; i < variable_count; ++i) {
@@ -94,8 +79,6 @@ double QUILL_CALL refuse(double*, intptr_t, intptr_t* error_word, intptr_t) {
 }
 
 TEST(Callbacks, HostFunction) {
-    std::string missing = std::string() + MISSING(Quill) + MISSING(Quill_setfunc);
-    if (!missing.empty()) GTEST_SKIP() << "not in the library yet: " << missing;
     Context context;
     ASSERT_EQ(Quill_setfunc(context.get(), "wsum", 3, weighted_sum, 7734), 1);
     ASSERT_EQ(Quill_setfunc(context.get(), "refuse", 0, refuse, 0), 1);
@@ -164,9 +147,6 @@ intptr_t QUILL_CALL watch_assignment(Quill_context*, char*, uintptr_t, intptr_t,
 }
 
 TEST(Callbacks, ProgramCallbacksHandlerAndAssignmentHook) {
-    std::string missing =
-        std::string() + MISSING(Quill_BASIC) + MISSING(Quill_getargs) + MISSING(Quill_search_param);
-    if (!missing.empty()) GTEST_SKIP() << "not in the library yet: " << missing;
     Context context;
     RunLog log;
     Quill_user_statement statements[] = {{"tally", 5, tally_statement, &log}};

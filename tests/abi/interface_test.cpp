@@ -195,11 +195,7 @@ TEST(SharedLibrary, ExportsEveryFunctionOfTheTable) {
     std::vector<std::string> names;
     for (const DynamicSymbol& symbol : exported_symbols()) names.push_back(symbol.name);
     std::vector<std::string> missing = missing_from(table_names(), names);
-#if QUILL_REQUIRE_ALL_EXPORTS
     EXPECT_TRUE(missing.empty()) << "not exported by " << QUILL_SHARED_LIBRARY << ": " << join(missing);
-#else
-    if (!missing.empty()) GTEST_SKIP() << "not exported yet: " << join(missing);
-#endif
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "basic/stream.h"
@@ -47,7 +48,14 @@ intptr_t QUILL_CALL churning_poll(Quill_context* context, void* data) {
     return 0;
 }
 
-enum class Poll { none, logged, churning };
+// The fifth poll flips i's temporary mark, which adds or removes no name.
+intptr_t QUILL_CALL marking_poll(Quill_context* context, void* data) {
+    static_cast<BasicHost*>(data)->print("|");
+    if (++poll_count == 5 && Quill_set_tempflag(context, "i", 1) == 1) Quill_set_tempflag(context, "i", 0);
+    return 0;
+}
+
+enum class Poll { none, logged, churning, marking };
 
 // "@del name": removes a variable, which moves the names after it.
 intptr_t QUILL_CALL delete_name(Quill_context* context, char* args, uintptr_t, void*) {
@@ -73,6 +81,13 @@ double QUILL_CALL make_name(double* args, intptr_t, intptr_t*, intptr_t user_dat
     return args[0];
 }
 
+// mark(n): flips the temporary mark of i and gives n.
+double QUILL_CALL flip_mark(double* args, intptr_t, intptr_t*, intptr_t user_data) {
+    auto* context = reinterpret_cast<Quill_context*>(user_data);
+    if (Quill_set_tempflag(context, "i", 1) == 1) Quill_set_tempflag(context, "i", 0);
+    return args[0];
+}
+
 Seen run_once(const std::string& source, bool stream, Poll poll, bool temporary) {
     quill::basic::set_stream_enabled(stream);
     BasicHost host;
@@ -80,10 +95,13 @@ Seen run_once(const std::string& source, bool stream, Poll poll, bool temporary)
     host.add_statement("limit", set_limit, nullptr);
     Quill_setfunc(host.context(), "half", 1, halve, 0);
     Quill_setfunc(host.context(), "made", 1, make_name, reinterpret_cast<intptr_t>(host.context()));
+    Quill_setfunc(host.context(), "mark", 1, flip_mark, reinterpret_cast<intptr_t>(host.context()));
     host.program().temporary_variables = temporary ? 1 : 0;
     poll_count = 0;
     if (poll != Poll::none) {
-        host.program().on_poll = poll == Poll::logged ? logged_poll : churning_poll;
+        host.program().on_poll = poll == Poll::logged     ? logged_poll
+                                 : poll == Poll::churning ? churning_poll
+                                                          : marking_poll;
         host.program().host_data = &host;
     }
     Outcome outcome = host.run(source);
@@ -92,19 +110,50 @@ Seen run_once(const std::string& source, bool stream, Poll poll, bool temporary)
     return {outcome, quill_test::TableRecord(context), context.result, context.paren_depth};
 }
 
-void expect_same(const std::string& source, bool temporary = true) {
-    for (Poll poll : {Poll::none, Poll::logged, Poll::churning}) {
-        SCOPED_TRACE(std::string(poll == Poll::none ? "without a poll" : poll == Poll::logged ? "polled" : "churned") +
-                     ": " + source);
+const char* poll_name(Poll poll) {
+    switch (poll) {
+    case Poll::none: return "without a poll";
+    case Poll::logged: return "polled";
+    case Poll::churning: return "churned";
+    case Poll::marking: return "marked";
+    }
+    return "";
+}
+
+bool has_name(const Seen& seen, const std::string& name) {
+    for (const auto& entry : seen.table.entries)
+        if (entry.name == name) return true;
+    return false;
+}
+
+// The records' outcome, after checking that the stream gives the same.
+// Programs whose statements that repeat all run as records (a host function
+// in a text, a name that is never there, a value folded to infinity) say so.
+enum class Runs { stream, records_only };
+
+std::optional<Seen> expect_same(const std::string& source, bool temporary = true,
+                                std::initializer_list<Poll> polls = {Poll::none, Poll::logged, Poll::churning},
+                                Runs runs = Runs::stream) {
+    std::optional<Seen> last;
+    for (Poll poll : polls) {
+        SCOPED_TRACE(std::string(poll_name(poll)) + ": " + source);
         const Seen records = run_once(source, false, poll, temporary);
+        // A stream that quietly stopped being built would pass every
+        // comparison: it must have run.
+        const uintptr_t runs_before = quill::basic::stream_runs();
         const Seen stream = run_once(source, true, poll, temporary);
+        if (runs == Runs::stream) {
+            EXPECT_GT(quill::basic::stream_runs(), runs_before) << "the stream never ran";
+        }
         EXPECT_EQ(stream.outcome, records.outcome);
         EXPECT_TRUE(stream.table.comparable() == records.table.comparable());
         EXPECT_EQ(stream.paren_depth, records.paren_depth);
         if (!std::isnan(records.result)) {
             EXPECT_EQ(stream.result, records.result);
         }
+        last = records;
     }
+    return last;
 }
 
 }  // namespace
@@ -133,11 +182,10 @@ TEST(Stream, LoopsBranchesAndSubroutinesGiveWhatRecordsGive) {
         "  next\n  read v(1), y\nnext\n@print s, v(1), y\ndata 3, 1, 4, 1, 5, 9, 2, 6\n",
         // goto backwards, a loop left by goto, a label reached from both sides.
         "n = 0\n$top\nn = n + 1\nfor i = 1 to 5\n  if i = 3 then $out\nnext\n$out\nif n < 4 then $top\n@print n, i",
-        // Built-ins, constants, a host function, powers and logic.
-        "s = 0\nfor i = 1 to 50\n  s = s + sin(i) * pi + half(i) + 2 ^ (i % 5) + (i > 3 and i < 9)\nnext\n@print s",
+        // Built-ins, constants, powers and logic.
+        "s = 0\nfor i = 1 to 50\n  s = s + sin(i) * pi + 2 ^ (i % 5) + (i > 3 & i < 9)\nnext\n@print s",
         // Names made as the loop runs and names removed by the host.
         "for i = 1 to 4\n  t = i * 2\n  if i = 2 then\n    @del t\n  endif\n  u = i\nnext\n@print t, u",
-        "for i = 1 to 4\n  @del i\nnext\n",
         // Loops started again and again: a limit and a step that read the
         // variable just assigned, a loop that runs no pass, a host function
         // in the limit that makes a name, a step read from a variable.
@@ -148,31 +196,66 @@ TEST(Stream, LoopsBranchesAndSubroutinesGiveWhatRecordsGive) {
         "for k = 1 to 3\n  z = ((k)) + 1\n  @print z\n  if k = 2 then\n    @limit 1\n  endif\nnext\n",
     };
     for (const char* program : programs) expect_same(program);
+    const char* records_only[] = {
+        // A host function in a text, and a host statement that removes the
+        // loop variable.
+        "s = 0\nfor i = 1 to 50\n  s = s + sin(i) * pi + half(i)\nnext\n@print s",
+        "for i = 1 to 4\n  @del i\nnext\n",
+    };
+    for (const char* program : records_only)
+        expect_same(program, true, {Poll::none, Poll::logged, Poll::churning}, Runs::records_only);
 }
 
 TEST(Stream, FailuresAreTheStatementsOwnWithTheirLinesAndInnerCodes) {
     const char* programs[] = {
         "for i = 1 to 10\n  x = 1 / (5 - i)\nnext\n",                    // division by zero in the fifth pass
         "dim a(5)\nfor i = 0 to 9\n  a(i) = i\nnext\n",                   // store out of range
+        "dim a(5)\nfor i = 0 to 2\n  a((i > 1) * 1e200 * 1e200) = i\nnext\n",  // an index that overflows
+        "dim m(3, 3)\nfor i = 0 to 2\n  m(1, i * 1e200 * 1e200) = i\nnext\n",
         "dim a(5)\ns = 0\nfor i = 0 to 9\n  s = s + a(i)\nnext\n",        // read out of range
-        "for i = 1 to 3\n  x = 1e300 * 1e300\nnext\n",                    // not finite
         "for i = 1 to 5\n  if 1 / (3 - i) then\n  endif\nnext\n",        // a condition that fails
         "s = 0\n$again\ns = s + 1\ngosub again\n",                         // gosub stack full
         "for i = 1 to 3\n  return\nnext\n",                                // return without gosub
         "goto inside\nfor i = 1 to 3\n$inside\n  x = 1\nnext\n",           // next of a for that never ran
-        "for i = 1 to 3\n  y = nothere + 1\nnext\n",                       // a name that is not there
         "for i = 1 to 3\n  read x\nnext\ndata 1, 2\n",                     // out of data
         "dim q(2)\nfor i = 1 to 2\n  read q\nnext\ndata 1, 2\n",          // a read into an array
         "for i = 1 to 3\n  on i gosub a, b\nnext\nend\n$a\nreturn\n$b\nreturn\n",  // on index out of the list
         "for i = 1 to 3\n  pi = 3\nnext\n",                                // assignment to a constant
         "for i = 1 to 3\n  pi = i % 3\nnext\n",                            // a remainder stored in a constant
-        "for i = 1 to 3\n  x = 1e300 * 1e300 % 7\nnext\n",                 // a remainder of infinity
+        "x = 0\nfor i = 1 to 3\n  x = (i * 1e200 * 1e200) % 7\nnext\n",  // a remainder of a level that is not finite
+        "s = 1\nfor i = 1 to 3\n  s = (s + (i > 2) * 1e200 * 1e200) % 99991\nnext\n",  // the same in a store, third pass
         "for r = 1 to 3\n  for i = 1 to 3 / (2 - r)\n  next\nnext\n",      // a limit that fails
         "for r = 1 to 3\n  for i = 1 to 3 step 1 / (2 - r)\n  next\nnext\n",  // a step that fails
         "dim q(2)\nfor r = 1 to 3\n  for q = 1 to 2\n  next\nnext\n",        // a loop variable that is an array
-        "for r = 1 to 3\n  for i = 1e300 * 1e300 to 2\n  next\nnext\n",   // a start that is not finite
     };
-    for (const char* program : programs) expect_same(program);
+    // Texts the stream cannot hold: folded to infinity, or a name never there.
+    const char* records_only[] = {
+        "for i = 1 to 3\n  x = 1e300 * 1e300\nnext\n",
+        "for i = 1 to 3\n  y = nothere + 1\nnext\n",
+        "for i = 1 to 3\n  x = 1e300 * 1e300 % 7\nnext\n",
+        "for r = 1 to 3\n  for i = 1e300 * 1e300 to 2\n  next\nnext\n",
+    };
+    const std::initializer_list<Poll> polls = {Poll::none, Poll::logged, Poll::churning};
     // Without temporary variables as well: names made by the run stay.
-    for (const char* program : programs) expect_same(program, false);
+    for (bool temporary : {true, false}) {
+        for (const char* program : programs) expect_same(program, temporary);
+        for (const char* program : records_only) expect_same(program, temporary, polls, Runs::records_only);
+    }
+}
+
+TEST(Stream, ANestedForTestsItsVariablesMarksAtItsHeadBeforeTheBody) {
+    // The mark of i flipped while the limit is evaluated (by a host
+    // function) or by the poll before the loop head: the head finds the
+    // variable changed and fails on the for's line before the body runs.
+    const std::string program = "i = 0\nfor k = 1 to 2\n  for i = 1 to 3 + mark(0)\n    x = i\n  next\nnext\n";
+    const Seen marked = *expect_same(program, false, {Poll::none, Poll::logged});
+    EXPECT_EQ(marked.outcome.code, -123);
+    EXPECT_EQ(marked.outcome.line, 3);
+    EXPECT_FALSE(has_name(marked, "x"));
+
+    const std::string unmarked = "i = 0\nfor k = 1 to 2\n  for i = 1 to 3\n    x = i\n  next\nnext\n";
+    const Seen polled = *expect_same(unmarked, false, {Poll::marking});
+    EXPECT_EQ(polled.outcome.code, -123);
+    EXPECT_EQ(polled.outcome.line, 3);
+    EXPECT_FALSE(has_name(polled, "x"));
 }

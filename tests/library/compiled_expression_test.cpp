@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "assignment.h"
-#include "compiled_expression.h"
+#include "compiled/expression.h"
 #include "evaluation_cases.h"
 #include "evaluator.h"
-#include "instruction_cases.h"
+#include "compiled/instruction_cases.h"
 #include "name_table.h"
 #include "random.h"
 #include "table_check.h"
@@ -321,6 +321,9 @@ TEST(CompiledExpression, GivesWhatTheTextGivesOrGivesUpUntouched) {
         {"x * nanv % 3 = 0", 0},
         {"(i + j) % 3 = 0", 0, fast},
         {"(x * 1e308 * 10) % 3", -10},
+        {"(x * 1e308 * 10) % 2.5", -10},  // a remainder gives up on a dividend that is not finite
+        {"(x * nanv) % y", -10},
+        {"((x * 1e308 * 10) - 1) % (y + 1)", -10},
         {"x % 0", -2},
         // Division by zero and bad powers.
         {"1/0", -2},
@@ -523,6 +526,11 @@ TEST(CompiledAssignment, DoesWhatAssignDoesOrGivesUpUntouched) {
         {"a(5) = 5", -20},
         {"a(-1) = 5", -20},
         {"a(nanv) = 5", -10},
+        {"a(x * nanv) = 5", -10},  // the store refuses an index that is not finite
+        {"a(x * 1e308 * 10) = 5", -10},
+        {"m(1, (x * 1e308) * 1e308) = 5", -10},
+        {"m(x * nanv, 1) = a(1)", -10},
+        {"a((x * 1e308 * 10) > 1) = 5", -10},
         {"a(1e19) = 5", -20},
         {"m(3, 0) = 1", -20},
         {"m(0, 4) = 1", -20},

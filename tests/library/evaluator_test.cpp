@@ -15,7 +15,7 @@
 
 #include "evaluation_cases.h"
 #include "evaluator.h"
-#include "expression_cache.h"
+#include "compiled/cache.h"
 #include "memory.h"
 #include "truncation.h"
 

@@ -16,7 +16,7 @@
 
 #include "cache_differential.h"
 #include "evaluation_cases.h"
-#include "expression_cache.h"
+#include "compiled/cache.h"
 #include "memory.h"
 #include "table_check.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "expression_cache.h"
+#include "compiled/cache.h"
 #include "quill.h"
 #include "random.h"
 

@@ -1,14 +1,16 @@
-// compiled_expression.h - the compiled form of the expressions and
-// assignments that a BASIC program evaluates again and again, and of the
-// texts a thread's hosts evaluate again (expression_cache.h).
+// expression.h - the compiled layer's interface: compiled forms of the
+// texts a thread's hosts evaluate again (cache.h) and of a BASIC program's
+// expressions and assignments, which the records run and the program's
+// stream copies (basic/stream.h).
 //
-// A text is read once into postfix instructions: numbers and character
-// constants converted, operations on two constants performed, names stripped
-// of white space, operators in the order that the evaluator's precedence
-// passes apply them. The table may change between two evaluations, so a run
-// finds its names before its first instruction: the entries the last run
-// found serve again while no table has changed shape (table_changes), and
-// each name remembers where it was found last, which usually saves the search.
+// A text is read once into postfix instructions (instructions.h): numbers
+// and character constants converted, operations on two constants performed,
+// names stripped of white space, operators in the order that the
+// evaluator's precedence passes apply them. The table may change between two
+// evaluations, so a run finds its names before its first instruction: the
+// entries the last run found serve again while the binding holds
+// (binding.h), and each name remembers where it was found last, which
+// usually saves the search.
 // A built-in found to be a C library routine alone (routine_of) is called as
 // that routine, without the errno protocol of its body.
 //
@@ -30,6 +32,8 @@
 namespace quill {
 
 struct CompiledExpression;
+struct InstructionWriter;
+struct NameReference;
 
 enum class CompileResult {
     compiled,
@@ -111,5 +115,41 @@ bool assigns_scalar(const CompiledExpression& compiled);
 
 // The entry that the last successful assign_compiled of a scalar wrote.
 Quill_entry* assigned_entry(const CompiledExpression& compiled);
+
+// What a prepared program's stream (basic/stream.h) asks of the forms it
+// lays out; it does not look inside them.
+
+// The form's instructions but its stop, written as the stream runs them:
+// names numbered from first_name on, a name's built-in applied (its routine
+// is what a run of the form itself found), two names' values and the element
+// of both in one instruction, a whole divisor's inverse kept beside it.
+void copy_instructions(const CompiledExpression& compiled, intptr_t first_name, InstructionWriter& out);
+
+intptr_t name_count_of(const CompiledExpression& compiled);
+NameReference& name_of(CompiledExpression& compiled, intptr_t k);
+// Which of its names an assignment writes; -1 for an expression.
+intptr_t assigned_name(const CompiledExpression& compiled);
+// How many indexes an assignment's target has (0 for a scalar).
+intptr_t index_count_of(const CompiledExpression& compiled);
+// Whether a constant of the form was rounded (serves_current_rounding).
+bool depends_on_rounding(const CompiledExpression& compiled);
+// Whether the form may run under the host's paren_limit and the rounding
+// mode now: every run of a form asks this first.
+bool serves_settings(const CompiledExpression& compiled, intptr_t paren_limit);
+
+// Where a successful run of a form of text leaves the context's expr_text
+// and cursor.
+struct TextLeft {
+    const char* expr_text;
+    const char* cursor;
+};
+TextLeft text_left(const CompiledExpression& compiled, const char* text);
+
+inline void leave_context(Quill_context* context, const TextLeft& left, double value) {
+    context->expr_text = left.expr_text;
+    context->cursor = left.cursor;
+    context->paren_depth = 0;
+    context->result = value;
+}
 
 }  // namespace quill

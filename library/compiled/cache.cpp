@@ -1,13 +1,13 @@
-// expression_cache.cpp - the compiled texts of each thread (see
-// expression_cache.h for why they belong to the thread).
+// cache.cpp - the compiled texts of each thread (see cache.h for why they
+// belong to the thread).
 
-#include "expression_cache.h"
+#include "compiled/cache.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
-#include "compiled_expression.h"
+#include "compiled/expression.h"
 #include "memory.h"
 #include "name_table.h"
 

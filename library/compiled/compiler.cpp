@@ -1,5 +1,5 @@
-// expression_compiler.cpp - compiling expression texts into postfix
-// instructions (compiled_form.h).
+// compiler.cpp - compiling expression texts and assignments into the
+// postfix instructions of a compiled form (form.h).
 //
 // The compiler follows the evaluator token by token: the same token kinds
 // (tokens.h), the same literal and operator readers, the same sign and
@@ -16,8 +16,8 @@
 
 #include "assignment.h"
 #include "char_classes.h"
-#include "compiled_expression.h"
-#include "compiled_form.h"
+#include "compiled/expression.h"
+#include "compiled/form.h"
 #include "literals.h"
 #include "memory.h"
 #include "name_reader.h"
@@ -321,7 +321,7 @@ bool emit(Compiler& c, Code code, uint8_t detail, uint16_t name, double constant
     return c.stack_depth <= max_stack;
 }
 
-// The first of the three instructions of an operator kind.
+// The first of the five instructions of an operator kind (instructions.h).
 Code operator_code(OperatorKind kind) {
     switch (kind) {
     case OP_ADD: return Code::add;
@@ -341,6 +341,14 @@ Code operator_code(OperatorKind kind) {
 
 // A divisor for which whole_remainder's tests of the divisor always pass.
 bool whole_divisor(double b) { return b != 0.0 && exact_whole(b); }
+
+// Whether the operator itself fails on a non-finite operand, whatever
+// follows: the dividend of a remainder (the instructions give up on it, and
+// the reader's own test of the inner level gives its code). A test at the
+// end of that operand's level is then not needed.
+bool fails_on_non_finite(const Node& parent, bool left_operand) {
+    return parent.code == Code::binary && parent.detail == OP_MOD && left_operand;
+}
 
 // Whether a non-finite operand always gives a non-finite result (or a
 // failure): then the test at the end of an enclosing level catches it, and a
@@ -401,13 +409,15 @@ bool emit_tree(Compiler& c, intptr_t index, bool covered) {
             std::swap(left_index, right_index);
         const Node& left = c.nodes[left_index];
         const Node& right = c.nodes[right_index];
-        const int base = static_cast<int>(operator_code(kind));
-        auto form = [base](OperatorForm f) { return static_cast<Code>(base + f); };
+        const bool covered_left =
+            fails_on_non_finite(node, true) || (covered && passes_on_non_finite(node, true));
+        const Code first = operator_code(kind);
+        auto form = [first](OperatorForm f) { return operator_form(first, f); };
         // A whole divisor: the remainder's shortcut tests only the dividend.
         if (kind == OP_MOD && right.code == Code::constant && whole_divisor(right.constant)) {
             if (left.code == Code::value)
                 return emit(c, Code::remainder_value_whole, node.detail, 0, right.constant, 1, left.name);
-            return emit_tree(c, left_index, covered && passes_on_non_finite(node, true)) &&
+            return emit_tree(c, left_index, covered_left) &&
                    emit(c, Code::remainder_whole, node.detail, 0, right.constant, 0);
         }
         // Operands that are names or constants are read by the operator itself.
@@ -415,7 +425,7 @@ bool emit_tree(Compiler& c, intptr_t index, bool covered) {
             return emit(c, form(on_values), node.detail, right.name, 0.0, 1, left.name);
         if (left.code == Code::value && right.code == Code::constant)
             return emit(c, form(on_value_constant), node.detail, 0, right.constant, 1, left.name);
-        if (!emit_tree(c, left_index, covered && passes_on_non_finite(node, true))) return false;
+        if (!emit_tree(c, left_index, covered_left)) return false;
         if (right.code == Code::constant) return emit(c, form(on_constant), node.detail, 0, right.constant, 0);
         if (right.code == Code::value) return emit(c, form(on_value), node.detail, right.name, 0.0, 0);
         return emit_tree(c, right_index, covered && passes_on_non_finite(node, false)) &&
@@ -516,8 +526,12 @@ CompileResult compile_assignment(const char* text, CompiledExpression** out, con
         if (list == refused || c.paren_depth != 0) return CompileResult::not_covered;
         index_count = c.nodes[list].detail;
         if (index_count < 1 || index_count > 2) return CompileResult::not_covered;
-        for (intptr_t k = c.nodes[list].first; k != -1; k = c.nodes[k].next)
-            if (!emit_tree(c, k, false)) return CompileResult::not_covered;
+        // The store refuses an index that is not finite (element_index), as
+        // apply refuses such an argument: no test at the end of its level.
+        for (intptr_t k = c.nodes[list].first; k != -1; k = c.nodes[k].next) {
+            const bool tested = c.nodes[k].code == Code::check_finite;
+            if (!emit_tree(c, tested ? c.nodes[k].first : k, tested)) return CompileResult::not_covered;
+        }
         p = skip_white(c.p);
     }
     if (*p != '=') return CompileResult::not_covered;

@@ -1,18 +1,18 @@
 // instruction_cases.h - what each instruction of a compiled form does
-// (compiled_form.h), shared by the two loops that run such instructions:
-// a compiled form's own (compiled_run.cpp) and a prepared program's stream
-// (basic/stream_run.cpp). Both keep the values on a stack of doubles (top
-// is one past the last), the names' entries in found, and the instruction
-// in `in`; GIVE_UP is what each does when the reader must take over.
-// Each loop defines QUILL_CASE(code), what begins an instruction's work
-// (a case or a label), and QUILL_NEXT, how it goes on with the next one.
+// (instructions.h), shared by the two loops that run such instructions: a
+// form's own (run.cpp) and a prepared program's stream (basic/stream.cpp).
+// Both keep the values on a stack of doubles (top is one past the last),
+// the names' entries in found, and the instruction in `in`. Each loop
+// defines QUILL_CASE(code), what begins an instruction's work (a case or a
+// label), and QUILL_NEXT, how it goes on with the next one; GIVE_UP is what
+// it does when the reader must take over.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
 #include "builtin_functions.h"
-#include "compiled_form.h"
+#include "compiled/instructions.h"
 #include "name_table.h"
 #include "operators.h"
 
@@ -65,6 +65,25 @@ namespace quill {
     }
     *arguments = value;
     top = arguments + 1;
+    return true;
+}
+
+// An assignment's store of value into entry, as assign does it: its scalar,
+// or the element that the indexes give. False, with nothing stored, where
+// assign must do it (a constant, a kind other than the text's).
+[[gnu::always_inline]] inline bool store_scalar(Quill_entry* entry, const double& value) {
+    double* target = assignment_target(entry, ATTR_SCALAR, -1);
+    if (target == nullptr) return false;
+    *target = value;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool store_element(Quill_entry* entry, bool two_dimensional, const double* indexes,
+                                                 const double& value) {
+    if ((entry->attr & (two_dimensional ? ATTR_ARRAY2 : ATTR_ARRAY1)) == 0) return false;
+    const intptr_t position = element_index(*entry, two_dimensional, indexes);
+    if (position < 0) return false;
+    entry->payload.array.data[position] = value;
     return true;
 }
 

@@ -1,7 +1,7 @@
-// compiled_run.cpp - running compiled forms (compiled_form.h): the names
-// found once before the first instruction, then one loop over the
-// instructions. Whatever the loop cannot do exactly as the reader does, it
-// leaves to the reader, having changed nothing.
+// run.cpp - running compiled forms (form.h): the names bound once before
+// the first instruction, then one loop over the instructions. Whatever the
+// loop cannot do exactly as the reader does, it leaves to the reader, having
+// changed nothing. Also what a prepared program's stream asks of a form.
 
 #include <cerrno>
 #include <cmath>
@@ -9,48 +9,17 @@
 
 #include "builtin_functions.h"
 #include "builtin_table.h"
-#include "compiled_expression.h"
-#include "compiled_form.h"
+#include "compiled/expression.h"
+#include "compiled/form.h"
 #include "name_table.h"
 #include "operators.h"
-#include "instruction_cases.h"
+#include "compiled/instruction_cases.h"
 #include "rounding.h"
 
 namespace quill {
-namespace {
-
-// A name of the table, found through its hint.
-Quill_entry* look_up(Quill_context* context, NameReference& reference) {
-    return find_hinted(context, reference.hinted);
-}
-
-// True for the library's own built-ins, except rnd, which moves the random
-// sequence on. The answer is kept for the function last seen under the name.
-bool without_side_effects(NameReference& reference, Quill_builtin_function function) {
-    if (function == reference.checked) return true;
-    if (function == builtin_rnd) return false;
-    for (const LetterLoadRecord& letter : builtin_load_table) {
-        for (intptr_t k = 0; k < letter.function_count; ++k) {
-            if (letter.functions[k].body == function) {
-                reference.checked = function;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-// Read as an operand: a variable or a constant; applied: a built-in without
-// side effects, or an array. The evaluator refuses the rest as it reaches them.
-bool serves(const Quill_entry& entry, NameReference& reference) {
-    if ((reference.uses & use_value) && (entry.attr & (ATTR_ARRAY1 | ATTR_ARRAY2 | ATTR_FUNCTION)) != 0) return false;
-    if ((reference.uses & use_apply) == 0) return true;
-    if (entry.attr & (ATTR_ARRAY1 | ATTR_ARRAY2)) return true;
-    if ((entry.attr & ATTR_FUNCTION) == 0) return false;
-    const auto& function = entry.payload.function;
-    return function.is_user == 0 && without_side_effects(reference, function.func.builtin);
+bool serves_settings(const CompiledExpression& compiled, intptr_t paren_limit) {
+    return compiled.entry_depth < paren_limit ||
+           (compiled.deepest <= paren_limit && serves_current_rounding(compiled));
 }
 
 namespace {
@@ -59,26 +28,20 @@ namespace {
 // false when one is missing or cannot serve.
 [[gnu::noinline]] bool find_names(Quill_context* context, CompiledExpression& compiled, uintptr_t changes) {
     compiled.found_in = nullptr;
-    compiled.found_bucket = -1;
+    start_binding(compiled.bound, changes);
     for (intptr_t k = 0; k < compiled.name_count; ++k) {
         NameReference& reference = compiled.names[k];
         compiled.found[k] = nullptr;
-        if (reference.uses == use_none) {
-            // An assignment's target only: found now too, so that no run
-            // looks for it after its instructions. It may be missing (the
-            // assignment then makes it, which changes the table) or of a
-            // kind that the assignment checks when it writes.
-            if (k != compiled.target) continue;
-            const Quill_entry* target = look_up(context, reference);
-            compiled.found[k] = target;
-            if (target != nullptr) compiled.found_bucket = reference.hinted.bucket;
-            continue;
-        }
-        const Quill_entry* entry = look_up(context, reference);
-        if (entry == nullptr || !serves(*entry, reference)) return false;
+        // A name only assigned to is the target, found now too so that no
+        // run looks for it after its instructions. It may be missing (the
+        // assignment then makes it, which changes the table) or of a kind
+        // that the assignment checks when it writes.
+        if (reference.uses == use_none && k != compiled.target) continue;
+        const Quill_entry* entry = bind_name(context, reference, compiled.bound);
+        if (entry == nullptr && reference.uses != use_none) return false;
         compiled.found[k] = entry;
-        compiled.found_bucket = reference.hinted.bucket;
     }
+    finish_binding(compiled.bound);
     // A built-in that is a routine alone is called as such (serves made sure
     // that a function found here is a built-in); any other entry goes back to
     // apply.
@@ -103,27 +66,19 @@ namespace {
         }
         compiled.found_routines = true;
     }
-    if (compiled.found_bucket >= 0) compiled.found_storage = context->buckets[compiled.found_bucket].entries;
     compiled.found_in = context;
-    compiled.found_at_change = changes;
     return true;
-}
-
-// Whether the names found by the last run are still where it found them.
-inline bool still_found(const Quill_context* context, const CompiledExpression& compiled, uintptr_t changes) {
-    return compiled.found_in == context && compiled.found_at_change == changes &&
-           (compiled.found_bucket < 0 || context->buckets[compiled.found_bucket].entries == compiled.found_storage);
 }
 
 // Runs the instructions; the values they leave are stack[0] .. on success.
 // Inlined into its three callers: most texts are a handful of instructions,
 // and a call would cost a good part of them.
 [[gnu::always_inline]] inline bool run(Quill_context* context, CompiledExpression& compiled, double* stack) {
-    if (compiled.entry_depth >= context->paren_limit &&
-        (compiled.deepest > context->paren_limit || !serves_current_rounding(compiled)))
+    if (!serves_settings(compiled, context->paren_limit)) return false;
+    // A form without names (a text of constants) has nothing to find.
+    if (compiled.name_count != 0 && (compiled.found_in != context || !still_bound(compiled.bound)) &&
+        !find_names(context, compiled, table_changes.load(std::memory_order_relaxed)))
         return false;
-    const uintptr_t changes = table_changes.load(std::memory_order_relaxed);
-    if (!still_found(context, compiled, changes) && !find_names(context, compiled, changes)) return false;
     const Quill_entry* const* found = compiled.found;
     double* top = stack;
     for (const Instruction* in = compiled.instructions;; ++in) {
@@ -189,20 +144,71 @@ bool assign_compiled(Quill_context* context, CompiledExpression& compiled, const
     auto* entry = const_cast<Quill_entry*>(compiled.found[compiled.target]);
     if (entry == nullptr) return false;
     const double value = stack[compiled.index_count];
-    if (compiled.index_count == 0) {
-        double* target = assignment_target(entry, ATTR_SCALAR, -1);
-        if (target == nullptr) return false;
-        *target = value;
-    } else {
-        // The target's kind follows from how many indexes the text gives it.
-        const bool two_dimensional = compiled.index_count == 2;
-        if ((entry->attr & (two_dimensional ? ATTR_ARRAY2 : ATTR_ARRAY1)) == 0) return false;
-        const intptr_t position = element_index(*entry, two_dimensional, stack);
-        if (position < 0) return false;
-        entry->payload.array.data[position] = value;
-    }
+    // The target's kind follows from how many indexes the text gives it.
+    if (compiled.index_count == 0 ? !store_scalar(entry, value)
+                                  : !store_element(entry, compiled.index_count == 2, stack, value))
+        return false;
     leave_context(context, text, compiled, value);
     return true;
+}
+
+namespace {
+
+// A remainder by a whole constant within 32 bits, whose quotient comes from
+// the divisor's inverse.
+bool takes_inverse(const Instruction& in) {
+    return (in.code == Code::remainder_whole || in.code == Code::remainder_value_whole) &&
+           std::fabs(in.constant) < whole32_limit;
+}
+
+}  // namespace
+
+void copy_instructions(const CompiledExpression& compiled, intptr_t first_name, InstructionWriter& out) {
+    const Instruction* code = compiled.instructions;
+    const intptr_t count = compiled.instruction_count - 1;  // all but stop
+    const auto base = static_cast<uint16_t>(first_name);
+    for (intptr_t k = 0; k < count; ++k) {
+        Instruction in = code[k];
+        if (in.code == Code::routine || in.code == Code::routine_of_two) in.code = Code::apply;
+        if (in.code == Code::routine_value) in.code = Code::apply_value;
+        in.name = static_cast<uint16_t>(in.name + base);
+        in.operand = static_cast<uint16_t>(in.operand + base);
+        if (in.code == Code::value && k + 2 < count && code[k + 1].code == Code::value &&
+            (code[k + 2].code == Code::apply || code[k + 2].code == Code::routine_of_two) &&
+            code[k + 2].detail == 2) {
+            const uint16_t first = in.name;
+            in = Instruction{};
+            in.code = Code::apply_values;
+            in.name = static_cast<uint16_t>(code[k + 2].name + base);
+            in.operand = first;
+            in.at.target = code[k + 1].name + base;
+            k += 2;
+        }
+        if (!takes_inverse(in)) {
+            out.put(in);
+            continue;
+        }
+        in.code = in.code == Code::remainder_whole ? Code::remainder_whole_inverse : Code::remainder_value_whole_inverse;
+        out.put(in);
+        Instruction inverse{};
+        inverse.code = Code::data;
+        inverse.constant = 1.0 / in.constant;
+        out.put_slot(inverse);
+    }
+}
+
+intptr_t name_count_of(const CompiledExpression& compiled) { return compiled.name_count; }
+
+NameReference& name_of(CompiledExpression& compiled, intptr_t k) { return compiled.names[k]; }
+
+intptr_t assigned_name(const CompiledExpression& compiled) { return compiled.target; }
+
+intptr_t index_count_of(const CompiledExpression& compiled) { return compiled.index_count; }
+
+bool depends_on_rounding(const CompiledExpression& compiled) { return compiled.rounding_matters; }
+
+TextLeft text_left(const CompiledExpression& compiled, const char* text) {
+    return TextLeft{text + compiled.value_offset, text + compiled.text_length};
 }
 
 bool assigns_scalar(const CompiledExpression& compiled) { return compiled.target >= 0 && compiled.index_count == 0; }

@@ -1,5 +1,5 @@
-// expression_cache.h - texts that a thread evaluates again and again run
-// their compiled form instead of being read each time.
+// cache.h - texts that a thread evaluates again and again run their
+// compiled form instead of being read each time.
 //
 // Quill, Quill_n, Quill_getargs and Quill_get_parenargs ask here first. A
 // text seen for the first time is only noted (its address and a fingerprint
@@ -9,7 +9,7 @@
 // evaluate one text again mostly pass the same buffer), confirmed against
 // the kept bytes. Whatever the
 // compiled form cannot do exactly as the reader does (see
-// compiled_expression.h) it leaves to the reader, so every answer from here
+// expression.h) it leaves to the reader, so every answer from here
 // is the reader's answer: same value, result code, cursor and result.
 //
 // Where the cache lives: with the calling thread, like the random
