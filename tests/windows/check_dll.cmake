@@ -7,7 +7,8 @@ cmake_policy(SET CMP0057 NEW)  # IN_LIST
 #     (_Quill_init@4), the plain name in the 64-bit one (Quill_init);
 #   - with EXPORTS: it holds exactly those names (jotter's DLLs).
 #   cmake -DOBJDUMP=... -DDLL=quill32.dll -DBITS=32 [-DTABLE=export_table.h]
-#         [-DEXPORTS=_JotterDlg@4] [-DALLOWED=quill64.dll] -P check_dll.cmake
+#         [-DEXPORTS=_JotterDlg@4] [-DALLOWED=quill64.dll] [-DSYSTEM=a.dll|b.dll]
+#         -P check_dll.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "objdump -p ${DLL} failed")
@@ -17,6 +18,10 @@ set(failures "")
 # Imports.
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
 set(system_dlls kernel32.dll msvcrt.dll user32.dll gdi32.dll comctl32.dll advapi32.dll ntdll.dll ucrtbase.dll)
+# SYSTEM narrows them ("kernel32.dll|msvcrt.dll": a console program needs no windows).
+if(DEFINED SYSTEM)
+  string(REPLACE "|" ";" system_dlls "${SYSTEM}")
+endif()
 string(TOLOWER "${ALLOWED}" allowed)
 list(APPEND system_dlls ${allowed})
 set(imported "")
