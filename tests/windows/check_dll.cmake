@@ -8,7 +8,8 @@ cmake_policy(SET CMP0057 NEW)  # IN_LIST
 #   - with EXPORTS (names joined by "|"): it holds exactly those names
 #     (jotter's DLLs, qldesk's five).
 #   cmake -DOBJDUMP=... -DDLL=quill32.dll -DBITS=32 [-DTABLE=export_table.h]
-#         [-DEXPORTS=_JotterDlg@4] [-DALLOWED=quill64.dll|conlib.dll] -P check_dll.cmake
+#         [-DEXPORTS=_JotterDlg@4] [-DALLOWED=quill64.dll|conlib.dll] [-DSYSTEM=a.dll|b.dll]
+#         -P check_dll.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "objdump -p ${DLL} failed")
@@ -19,6 +20,10 @@ set(failures "")
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
 set(system_dlls kernel32.dll msvcrt.dll user32.dll gdi32.dll comctl32.dll advapi32.dll ntdll.dll ucrtbase.dll
     comdlg32.dll shell32.dll ole32.dll windowscodecs.dll)
+# SYSTEM narrows them ("kernel32.dll|msvcrt.dll": a console program needs no windows).
+if(DEFINED SYSTEM)
+  string(REPLACE "|" ";" system_dlls "${SYSTEM}")
+endif()
 string(TOLOWER "${ALLOWED}" allowed)
 string(REPLACE "|" ";" allowed "${allowed}")
 list(APPEND system_dlls ${allowed})
