@@ -18,6 +18,7 @@
 
 #include "canvas.h"
 #include "quill.h"
+#include "quill_version.h"
 #include "run_session.h"
 
 namespace parapix {
@@ -31,6 +32,7 @@ inline constexpr std::string_view caption = "Parapix";
 inline constexpr std::string_view stopped_title = "Parapix - 停止";
 inline constexpr std::string_view load_failed = "basic_mt.basの読み込みに失敗しました";
 inline constexpr std::string_view init_failed = "初期化に失敗しました";
+inline constexpr char version_text[] = "parapix (Quill) " QUILL_VERSION_TEXT "\n" QUILL_LICENSE_TEXT;
 
 struct ThreadSlot {
     Quill_context context{};

@@ -8,9 +8,11 @@
 //   jotter-host [-h | --help | --version] [DLL]   (default: jotter64.dll)
 
 #include <string>
+#include <vector>
 
+#include "host_options.h"
+#include "host_usage.h"
 #include "jotter.h"
-#include "quill_version.h"
 #include "wide_text.h"
 
 namespace {
@@ -23,10 +25,9 @@ const char usage_text[] =
     "Exit status: 0 once the windows have closed, 1 when the DLL or its\n"
     "dialog cannot be had, 2 for a wrong argument.\n";
 
-const char version_text[] = "jotter-host (Quill) " QUILL_VERSION_TEXT "\n" QUILL_LICENSE_TEXT;
 const wchar_t title[] = L"jotter-host";
 
-HWND jotter = nullptr;
+HWND dialog = nullptr;
 bool closing = false;
 
 void show_error(const std::wstring& text) { MessageBoxW(nullptr, text.c_str(), title, MB_OK | MB_ICONERROR); }
@@ -34,10 +35,10 @@ void show_error(const std::wstring& text) { MessageBoxW(nullptr, text.c_str(), t
 LRESULT CALLBACK main_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_CLOSE:
-        if (jotter != nullptr && IsWindow(jotter)) {
+        if (dialog != nullptr && IsWindow(dialog)) {
             // The dialog may have to stop a run first; this window goes once it has.
             closing = true;
-            PostMessageW(jotter, WM_CLOSE, 0, 0);
+            PostMessageW(dialog, WM_CLOSE, 0, 0);
             return 0;
         }
         DestroyWindow(window);
@@ -70,21 +71,19 @@ HWND make_main_window(HINSTANCE instance, const std::wstring& dll) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::wstring dll = L"jotter64.dll";
-    for (int index = 1; index < argc; ++index) {
-        const std::string argument = argv[index];
-        const bool help = argument == "--help" || argument == "-h", version = argument == "--version";
-        if (help || version) {
-            quill::platform::tell_user(help ? usage_text : version_text, false, "jotter-host");
-            return 0;
-        }
-        if (argument.starts_with("-") || index > 1) {
-            quill::platform::tell_user("jotter-host: unknown argument " + argument + "\n" + usage_text, true,
-                                       "jotter-host");
-            return 2;
-        }
-        dll = quill::platform::wide_from_utf8(argument);
+    // The same command line as the Linux jotter-host: one rule for both.
+    using Action = quill::host::HostOptions::Action;
+    quill::host::HostOptions line =
+        quill::host::parse_host_options(std::vector<std::string>(argv + 1, argv + argc), {}, "library");
+    switch (line.action) {
+    case Action::help: quill::platform::tell_user(usage_text, false, "jotter-host"); return 0;
+    case Action::version: quill::platform::tell_user(jotter::host_version_text, false, "jotter-host"); return 0;
+    case Action::usage_error:
+        quill::platform::tell_user("jotter-host: " + line.problem + "\n" + usage_text, true, "jotter-host");
+        return 2;
+    case Action::open: break;
     }
+    const std::wstring dll = line.name.empty() ? L"jotter64.dll" : quill::platform::wide_from_utf8(line.name);
 
     // The DLL stays loaded for the life of the process: its dialog lives in
     // the message loop until the very end.
@@ -105,17 +104,17 @@ int main(int argc, char** argv) {
     if (main_window == nullptr) return 1;
     ShowWindow(main_window, SW_SHOWDEFAULT);
     UpdateWindow(main_window);
-    jotter = open_jotter(main_window);
-    if (jotter == nullptr) return 1;
+    dialog = open_jotter(main_window);
+    if (dialog == nullptr) return 1;
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (!IsWindow(jotter) || !IsDialogMessageW(jotter, &message)) {
+        if (!IsWindow(dialog) || !IsDialogMessageW(dialog, &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
         // The dialog has gone (its last close came through either branch).
-        if (closing && !IsWindow(jotter)) {
+        if (closing && !IsWindow(dialog)) {
             closing = false;
             DestroyWindow(main_window);
         }

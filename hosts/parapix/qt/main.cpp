@@ -15,7 +15,6 @@
 #include "app.h"
 #include "dialog.h"
 #include "qt_options.h"
-#include "quill_version.h"
 
 namespace {
 
@@ -33,8 +32,6 @@ const char usage_text[] =
     "Exit status: 0 once the window has closed, 1 when Parapix cannot start\n"
     "(no basic_mt.bas, or no context or thread), 2 for a wrong argument.\n";
 
-const char version_text[] = "parapix (Quill) " QUILL_VERSION_TEXT "\n" QUILL_LICENSE_TEXT;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,7 +44,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (argument == "--version") {
-            std::fputs(version_text, stdout);
+            std::fputs(parapix::version_text, stdout);
             return 0;
         }
     }

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "load_source.h"
-#include "quill_version.h"
 #include "wide_text.h"
 #include "window.h"
 
@@ -21,8 +20,6 @@ const char usage_text[] =
     "a report gives each thread's line, result code and inner code.\n"
     "Exit status: 0 once the window has closed, 1 when Parapix cannot start,\n"
     "2 for a wrong argument.\n";
-
-const char version_text[] = "parapix (Quill) " QUILL_VERSION_TEXT "\n" QUILL_LICENSE_TEXT;
 
 void show_failure(std::string_view text) {
     MessageBoxW(nullptr, quill::platform::wide_from_utf8(text).c_str(),
@@ -40,7 +37,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (argument == "--version") {
-            tell_user(version_text, false, parapix::caption);
+            tell_user(parapix::version_text, false, parapix::caption);
             return 0;
         }
         tell_user("parapix: unknown argument " + argument + "\n" + usage_text, true, parapix::caption);
